@@ -301,7 +301,8 @@ void MainWindow::ConnectHandlers() {
 }
 
 void MainWindow::HandleWindowCreated() {
-  SetCaption(ConcatText(Utf8TextToGbk("Zarvo种子搜索器 V1.1 群号:"), IntToText(kChatGroupNumber)));
+  // The version is the project's (ZARVO_VERSION, from CMake).
+  SetCaption(ConcatText(Utf8TextToGbk("Zarvo种子搜索器 V" ZARVO_VERSION " 群号:"), IntToText(kChatGroupNumber)));
   SetStatusText(1, Utf8TextToGbk("状态:待搜索"));
 }
 

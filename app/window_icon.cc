@@ -5,10 +5,8 @@
 #include <QPixmap>
 
 namespace zarvo {
-namespace {
 
-// One image of the icon, drawn on a grid of `side` pixels.
-QPixmap DrawIcon(int side) {
+QImage WindowIconImage(int side) {
   QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
@@ -25,15 +23,13 @@ QPixmap DrawIcon(int side) {
   painter.setBrush(QColor(0xC8, 0xE6, 0xC9));
   painter.drawEllipse(QRectF(10, 10, 19, 19));
   painter.end();
-  return QPixmap::fromImage(image);
+  return image;
 }
-
-}  // namespace
 
 QIcon WindowIcon() {
   QIcon icon;
-  icon.addPixmap(DrawIcon(32));
-  icon.addPixmap(DrawIcon(48));
+  icon.addPixmap(QPixmap::fromImage(WindowIconImage(32)));
+  icon.addPixmap(QPixmap::fromImage(WindowIconImage(48)));
   return icon;
 }
 

@@ -13,7 +13,7 @@ TEST(BytesToText, StopsAtFirstZero) {
   EXPECT_EQ(BytesToText(B(std::string_view("ab\0c", 4))), Text("ab"));
   EXPECT_EQ(BytesToText(B(std::string_view("\0c", 2))), Text());
   EXPECT_EQ(BytesToText(ByteBuffer()), Text());
-  EXPECT_EQ(TextToBytes("ab").view(), "ab");
+  EXPECT_EQ(TextToBytes("ab").str(), "ab");
 }
 
 TEST(FindBytes, Table) {
@@ -36,14 +36,14 @@ TEST(FindBytes, Table) {
 }
 
 TEST(Bytes, BlankLeftConcatCompare) {
-  EXPECT_EQ(BlankBytes(2).view(), std::string_view("\0\0", 2));
+  EXPECT_EQ(BlankBytes(2).str(), std::string_view("\0\0", 2));
   EXPECT_TRUE(BlankBytes(0).empty());
   EXPECT_TRUE(BlankBytes(-1).empty());
   EXPECT_TRUE(BytesLeft(B("abc"), 0).empty());
-  EXPECT_EQ(BytesLeft(B("abc"), 2).view(), "ab");
-  EXPECT_EQ(BytesLeft(B("abc"), 9).view(), "abc");
+  EXPECT_EQ(BytesLeft(B("abc"), 2).str(), "ab");
+  EXPECT_EQ(BytesLeft(B("abc"), 9).str(), "abc");
   EXPECT_TRUE(ConcatBytes(ByteBuffer(), ByteBuffer()).empty());
-  EXPECT_EQ(ConcatBytes(B("a"), ByteBuffer(), B(std::string_view("\0b", 2))).view(), std::string_view("a\0b", 3));
+  EXPECT_EQ(ConcatBytes(B("a"), ByteBuffer(), B(std::string_view("\0b", 2))).str(), std::string_view("a\0b", 3));
   EXPECT_EQ(CompareBytes(ByteBuffer(), B("")), 0);
   EXPECT_NE(CompareBytes(B("a"), B(std::string_view("a\0", 2))), 0);
   EXPECT_EQ(BytesLength(B("abc")), 3);

@@ -2,12 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <type_traits>
+#include <utility>
+
 #include "text/join.h"
 
 namespace zarvo {
 namespace {
 
 ByteBuffer B(std::string_view s) { return ByteBuffer(s); }
+
+// A view of a temporary dangles once the statement ends
+// (`for (char c : m.MatchText(1).view())`): refused. A view of a variable,
+// and the bytes of a temporary handed over by str(), are fine.
+template <typename T>
+concept ViewableAsTemporary = requires { std::declval<T>().view(); };
+template <typename T>
+concept PointerOfTemporary = requires { std::declval<T>().data(); };
+static_assert(!ViewableAsTemporary<Text> && !ViewableAsTemporary<const Text>);
+static_assert(!ViewableAsTemporary<ByteBuffer> && !ViewableAsTemporary<const ByteBuffer>);
+static_assert(!PointerOfTemporary<Text> && !PointerOfTemporary<ByteBuffer>);
+static_assert(ViewableAsTemporary<Text&> && ViewableAsTemporary<const ByteBuffer&>);
+static_assert(std::is_same_v<decltype(std::declval<Text>().str()), std::string>);
+
+TEST(Text, StrOfATemporaryOwnsItsBytes) {
+  const std::string& bytes = ConcatText("ab", "cd").str();  // kept alive by the reference
+  EXPECT_EQ(bytes, "abcd");
+}
 
 TEST(BytesToText, StopsAtFirstZero) {
   EXPECT_EQ(BytesToText(B(std::string_view("ab\0c", 4))), Text("ab"));

@@ -135,22 +135,6 @@ size_t Utf8ErrorCount(std::string_view bytes) {
   return errors;
 }
 
-size_t GbkErrorCount(std::string_view bytes) {
-  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
-  size_t errors = 0;
-  size_t i = byte_scan::AsciiRunEnd(bytes, 0);
-  while (i < n) {
-    const unsigned char lead = in[i];
-    const bool trailFollows = i + 1 < n && in[i + 1] >= 0x40 && in[i + 1] != 0x7F && in[i + 1] != 0xFF;
-    if (lead == 0x80 || lead == 0xFF || !trailFollows) {
-      ++errors;
-      i = byte_scan::AsciiRunEnd(bytes, i + 1);
-    } else {
-      i = byte_scan::AsciiRunEnd(bytes, i + 2);
-    }
-  }
-  return errors;
-}
+size_t GbkErrorCount(std::string_view bytes) { return codec::GbkErrorCount(bytes); }
 
 }  // namespace zarvo

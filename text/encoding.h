@@ -104,15 +104,18 @@ Text Utf8TextToGbk(const Text& text);
 // cannot follow), an overlong form, a surrogate, a code point above
 // U+10FFFF, a byte C0, C1 or F5..FF.
 //
-// GBK (by the shape of its sequences): a byte 80 or FF, a lead byte 81..FE
-// not followed by a trail byte 40..7E or 80..FE (the lead counts once, the
-// byte after it is read afresh), and a lead byte at the end. Pairs of the
-// right shape count as characters.
+// GBK: a byte 80 or FF, a lead byte 81..FE not followed by a trail byte
+// 40..7E or 80..FE (the lead counts once, the byte after it is read
+// afresh), a lead byte at the end, and a pair that is no character: one the
+// code page lacks, or one in GBK's user-defined areas (AAA1..AFFE,
+// F8A1..FEFE, A140..A7A0), which no font shows. UTF-8 read as GBK often
+// pairs a continuation byte AA..AF with the next lead byte (AD E6).
 //
 // Example:
 //   Utf8ErrorCount("\xE4\xB8\xAD") == 0    Utf8ErrorCount("\xD6\xD0") == 2
 //   Utf8ErrorCount("\xE4\xB8" "a") == 1     // cut short: one piece
 //   GbkErrorCount("\xD6\xD0") == 0          GbkErrorCount("a\xD6") == 1
+//   GbkErrorCount("\xAD\xE6") == 1          // user-defined area
 //   GbkErrorCount("\xE7\x94\xB5\xE5\xBD\xB1") == 0   // 电影 in UTF-8 reads as GBK
 size_t Utf8ErrorCount(std::string_view bytes);
 size_t GbkErrorCount(std::string_view bytes);

@@ -283,6 +283,31 @@ class GbkTable {
     return table.get();
   }
 
+  // See codec::GbkErrorCount.
+  size_t ErrorCount(std::string_view gbk) const {
+    const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+    const size_t n = gbk.size();
+    size_t errors = 0;
+    size_t i = byte_scan::AsciiRunEnd(gbk, 0);
+    while (i < n) {
+      const unsigned char b = in[i];
+      size_t length = 1;
+      if (b < kFirstLead || b > kLastLead || i + 1 == n) {
+        ++errors;
+      } else {
+        const uint16_t c = pairs_[(b - kFirstLead) * 256 + in[i + 1]];
+        if (c == kLeadAlone) {
+          ++errors;
+        } else {
+          length = 2;
+          if (c == kReplacement || (c >= kFirstPrivateUse && c <= kLastPrivateUse)) ++errors;
+        }
+      }
+      i = byte_scan::AsciiRunEnd(gbk, i + length);
+    }
+    return errors;
+  }
+
   std::string ToUtf8(std::string_view gbk) const {
     const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
     const size_t n = gbk.size();
@@ -337,6 +362,9 @@ class GbkTable {
   static constexpr uint16_t kReplacement = 0xFFFD;
   // A noncharacter, never a decoding: marks a lead byte decoded alone.
   static constexpr uint16_t kLeadAlone = 0xFFFF;
+  // GBK's user-defined areas decode into the private-use area.
+  static constexpr uint16_t kFirstPrivateUse = 0xE000;
+  static constexpr uint16_t kLastPrivateUse = 0xF8FF;
 
   static char Separator(int second) { return second == '\n' ? '\r' : '\n'; }
 
@@ -416,6 +444,21 @@ std::string GbkToUtf8(std::string_view gbk) {
   Converters& c = ThreadConverters();
   // Mostly ASCII markup with some two-byte characters that become three.
   return Convert(c.utf8.get(), c.gbk.get(), gbk, gbk.size() + gbk.size() / 2);
+}
+
+size_t GbkErrorCount(std::string_view gbk) {
+  if (const GbkTable* table = GbkTable::Get()) return table->ErrorCount(gbk);
+  // Without the table, by the shape of the sequences alone.
+  const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+  size_t errors = 0;
+  size_t i = byte_scan::AsciiRunEnd(gbk, 0);
+  while (i < gbk.size()) {
+    const bool pair = in[i] != 0x80 && in[i] != 0xFF && i + 1 < gbk.size() && in[i + 1] >= 0x40 &&
+                      in[i + 1] != 0x7F && in[i + 1] != 0xFF;
+    errors += !pair;
+    i = byte_scan::AsciiRunEnd(gbk, i + (pair ? 2 : 1));
+  }
+  return errors;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {

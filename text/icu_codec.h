@@ -14,6 +14,7 @@
 #ifndef ZARVO_TEXT_ICU_CODEC_H_
 #define ZARVO_TEXT_ICU_CODEC_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ std::string Utf16ToGbk(std::u16string_view units);
 // decodes them but straight to UTF-8, with a table read off the converter
 // once per process. Example: "a\xD6\xD0" gives "a\xE4\xB8\xAD".
 std::string GbkToUtf8(std::string_view gbk);
+
+// How many pieces of the bytes `gbk` read as no character of GBK: a byte 80
+// or FF, a lead byte that no second byte follows (at the end, or before a
+// byte that cannot be one), and a pair that the table lacks or that lies in
+// GBK's user-defined areas (decoded to the private-use area, shown by no
+// font). Example: "\xD6\xD0" gives 0; "a\xD6" gives 1; "\xAD\xE6" gives 1.
+size_t GbkErrorCount(std::string_view gbk);
 
 // The GBK bytes of the UTF-8 bytes `utf8`; ASCII is copied as it stands.
 // Example: "a\xE4\xB8\xAD" gives "a\xD6\xD0".

@@ -273,7 +273,9 @@ TEST(GbkErrorCount, CountsWhatCannotBeGbk) {
       {"", 0},
       {"<td>ascii only, long enough for the eight-byte steps</td>", 0},
       {"\xD6\xD0\xCE\xC4", 0},                                 // 中文
-      {"\x81\x40\xFE\xFE\xB0\x80", 0},                         // edges of the trail range
+      {"\x81\x40\xB0\xFE\xB0\x80", 0},                         // edges of the trail range
+      {"\xAA\xA1\xFE\xFE\xA1\x40", 3},                         // user-defined areas, no font shows them
+      {"\xE4\xB8\xAD\xE6\x96\x87", 1},                         // 中文 in UTF-8: AD E6 is user-defined
       {"a\xD6", 1},                                            // lead at the end
       {"\xD6<", 1},                                            // lead before ASCII below 40
       {"\x81\x7F\x81\xFF", 3},                                // 7F and FF cannot trail; FF alone

@@ -38,6 +38,13 @@ ConverterPtr OpenConverter(const char* name) {
   return c;
 }
 
+// Whether a combining mark that may compose with the character before it
+// turned up during a conversion.
+struct MarkWatch {
+  const UNormalizer2* nfc = nullptr;
+  bool seen = false;
+};
+
 // What the GBK encoder does with a character that GBK lacks: it writes one
 // '?' for every such character. ICU's own substitution skips the
 // "default-ignorable" ones (a byte-order mark, zero-width space and joiner,
@@ -45,12 +52,8 @@ ConverterPtr OpenConverter(const char* name) {
 // a trace.
 //
 // With a MarkWatch as context it also notes whether such a character is a
-// combining mark that may compose with the character before it. No such
-// mark is in GBK (the tests check this), so every one reaches here.
-struct MarkWatch {
-  const UNormalizer2* nfc = nullptr;
-  bool seen = false;
-};
+// combining mark that may compose. No such mark is in GBK (the tests check
+// this), so every one reaches here.
 
 void SubstituteEvery(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
                      UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* error) {

@@ -18,9 +18,10 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 // The names under which pages declare GBK or its relatives (GB18030 is a
 // superset; GB2312 a subset), and UTF-8. Compared with ASCII case folded.
-constexpr std::string_view kGbkNames[] = {"gbk",   "gb2312",      "gb_2312", "gb_2312-80", "gb18030",
-                                           "x-gbk", "cp936",       "ms936",   "windows-936", "chinese",
-                                           "csgb2312", "iso-ir-58", "csiso58gb231280"};
+constexpr std::string_view kGbkNames[] = {
+    "gbk",   "gb2312", "gb_2312", "gb_2312-80",  "gb18030",  "x-gbk",     "cp936",
+    "ms936", "chinese", "csgb2312", "windows-936", "iso-ir-58", "csiso58gb231280",
+};
 constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8", "unicode-1-1-utf-8"};
 
 bool EqualFolded(std::string_view a, std::string_view b) {
@@ -41,7 +42,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The charset named in `text` after the word "charset": blanks, "=",
 // blanks, an optional quote, then the name up to a quote, ";", ",", ">",
-// a blank or the end. Empty when there is none.
+// "/", a blank, a line break or the end. Empty when there is none.
 std::string_view CharsetIn(std::string_view text) {
   for (size_t at = FindFolded(text, kCharsetName, 0); at != std::string_view::npos;
        at = FindFolded(text, kCharsetName, at + 1)) {

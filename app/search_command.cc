@@ -5,6 +5,7 @@
 
 #include "app/hosts.h"
 #include "app/main_window.h"
+#include "app/page_conversion.h"
 #include "text/encoding.h"
 #include "text/regex_matcher.h"
 #include "text/text.h"
@@ -67,13 +68,12 @@ void EndWithout(MainWindow& window, const Text& status) {
 
 }  // namespace
 
-Text PageText(ByteBuffer body) {
+Text PageText(ByteBuffer body, const Text& rawHeaders) {
+  const PageConversion conversion = ChoosePageConversion(body, rawHeaders);
   // The body's bytes up to its first zero byte, as BytesToText gives them,
   // without copying a page of several megabytes.
   Text page(body.Release());
-  // The fetch has already turned a page that declares "charset=utf-8" into
-  // GBK; converting it again would make every Chinese name question marks.
-  if (IsValidUtf8(page.view())) page = Utf8TextToGbk(page);
+  if (conversion == PageConversion::kConvertFromUtf8) page = Utf8TextToGbk(page);
   return page;
 }
 
@@ -91,7 +91,12 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   window.ProcessPendingEvents();
 
   const Text address = ConcatText(Hosts().indexHost, kSearchPath, window.EditText(), kSearchPathEnd);
-  window.SetBoxContent(PageText(FetchPage(address)));
+  // Only the address goes out; the raw headers come back, so that the page
+  // is converted by what the fetch did and what the page declares.
+  Text rawHeaders;
+  ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
+                              nullptr, std::nullopt, &rawHeaders);
+  window.SetBoxContent(PageText(std::move(body), rawHeaders));
 
   window.ClearRows();
   ShowRowCount(window);

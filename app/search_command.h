@@ -25,10 +25,10 @@ class MainWindow;
 // Resets the progress bar, starts the timer (200 ms), writes "状态:搜索中"
 // and lets waiting events run once (a click waiting there runs a complete
 // search of its own). Then, with no event dispatched until it returns: GETs
-// the index host, "/search/", the code as typed and "/", turns a UTF-8 page
-// into GBK (a page already in GBK is kept as it is), clears the list and
-// adds one row per match of the row pattern, in page order, with the name,
-// the size and the magnet link exactly as the page has them.
+// the index host, "/search/", the code as typed and "/", turns the page
+// into GBK exactly once (see PageText), clears the list and adds one row
+// per match of the row pattern, in page order, with the name, the size and
+// the magnet link exactly as the page has them.
 //
 // Example: a page with three rows leaves three rows, "数量:3",
 // "状态:搜索完成." and a full bar; the timer is stopped.
@@ -51,15 +51,19 @@ void AdvanceProgress(MainWindow& window);
 
 // PageText()
 //
-// The page text that RunSearch scrapes, made from the fetched body: its
-// bytes up to the first zero byte, converted from UTF-8 to GBK when, and
-// only when, they are valid UTF-8. A body that the fetch has already
-// converted to GBK, or that came in GBK, is returned unchanged, so its names
-// are not turned into question marks by a second conversion.
+// The page text that RunSearch scrapes, made from the fetched body and the
+// raw headers of its answer: the body's bytes up to the first zero byte,
+// converted from UTF-8 to GBK when ChoosePageConversion says so, and only
+// then. So a page is converted exactly once: one that the fetch already
+// converted, or that came in GBK, keeps its names.
 //
-// Example, for bodies holding these bytes: E4 B8 AD gives the text D6 D0;
-// D6 D0 gives D6 D0; 61 62 00 63 gives "ab".
-Text PageText(ByteBuffer body);
+// Example, for bodies holding these bytes:
+//   E4 B8 AD, no charset anywhere                  gives D6 D0
+//   D6 D0, no charset anywhere                     gives D6 D0
+//   C2 A5 (楼 in GBK, also valid UTF-8), headers with "charset=utf-8"
+//                                                  gives C2 A5
+//   61 62 00 63                                    gives "ab"
+Text PageText(ByteBuffer body, const Text& rawHeaders);
 
 }  // namespace zarvo
 

@@ -105,6 +105,23 @@ void BM_GbkTextToUtf16Bytes(benchmark::State& state) {
   SetBytes(state, in.size());
 }
 
+// What deciding the encoding of a page that declares none costs: one pass
+// for a UTF-8 page, two for a GBK one.
+void BM_Utf8ErrorCount(benchmark::State& state) {
+  const std::string& in = MixedUtf8();
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ErrorCount(in));
+  SetBytes(state, in.size());
+}
+
+void BM_GbkPageErrorCounts(benchmark::State& state) {
+  const Text in = Utf8TextToGbk(Text(MixedUtf8()));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Utf8ErrorCount(in.view()));
+    benchmark::DoNotOptimize(GbkErrorCount(in.view()));
+  }
+  SetBytes(state, in.size());
+}
+
 BENCHMARK(BM_IcuBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuBareConvertEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytes)->Unit(benchmark::kMillisecond);
@@ -112,6 +129,8 @@ BENCHMARK(BM_Utf8ToGbkBytesWithMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToUtf16Bytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GbkTextToUtf16Bytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ErrorCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GbkPageErrorCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zarvo

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/flag_guard.h"
 #include "text/text_value.h"
 
 namespace zarvo {
@@ -26,6 +27,13 @@ inline constexpr char kQuotePlaceholder[] = "#\xD2\xFD\xBA\xC5";
 //   TextBetween("a=\"v\"", "a=#引号", "#引号") == "v"      // markers in GBK
 Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker,
                  std::optional<int32_t> start = std::nullopt, std::optional<bool> caseSensitive = std::nullopt);
+
+// A flag where the start position belongs does not compile (it would read
+// as position 1 or 0): write TextBetween(t, a, b, std::nullopt, true).
+template <typename Flag>
+  requires IsFlag<Flag>
+Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker, Flag start,
+                 std::optional<bool> caseSensitive = std::nullopt) = delete;
 
 // ValueAfterColon()
 //

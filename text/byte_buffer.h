@@ -20,9 +20,15 @@ class ByteBuffer {
   explicit ByteBuffer(std::string bytes) : bytes_(std::move(bytes)) {}
   explicit ByteBuffer(std::string_view bytes) : bytes_(bytes) {}
 
-  std::string_view view() const { return bytes_; }
-  const std::string& str() const { return bytes_; }
-  const char* data() const { return bytes_.data(); }
+  // The view and the pointer point into this buffer, so they are refused
+  // on a temporary, which would leave them dangling; str() on a temporary
+  // hands the bytes over instead.
+  std::string_view view() const& { return bytes_; }
+  std::string_view view() const&& = delete;
+  const std::string& str() const& { return bytes_; }
+  std::string str() && { return std::move(bytes_); }
+  const char* data() const& { return bytes_.data(); }
+  const char* data() const&& = delete;
   size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/byte_scan.h"
 #include "text/icu_codec.h"
 
 namespace zarvo {
@@ -100,50 +101,40 @@ Text Utf8TextToGbk(const Text& text) {
   return Text(codec::Utf8ToGbk(text.view()));
 }
 
-namespace {
-
-// Length of the UTF-8 sequence that `lead` starts, 0 for a byte that cannot
-// start one (a continuation byte, C0, C1, F5 to FF).
-int SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return 2;
-  if (lead < 0xF0) return 3;
-  if (lead < 0xF5) return 4;
-  return 0;
-}
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-}  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    // Pages are mostly ASCII markup: step over eight such bytes at a time.
-    if (end - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const int length = SequenceLength(*p);
-    if (length == 0 || end - p < length) return false;
-    for (int i = 1; i < length; ++i) {
-      if (!IsContinuation(p[i])) return false;
+size_t Utf8ErrorCount(std::string_view bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  size_t errors = 0;
+  size_t i = byte_scan::AsciiRunEnd(bytes, 0);
+  while (i < n) {
+    const int length = byte_scan::Utf8SequenceLength(in[i]);
+    if (length <= 1) {
+      // A byte that starts nothing (ASCII never reaches here).
+      ++errors;
+      i = byte_scan::AsciiRunEnd(bytes, i + 1);
+      continue;
     }
     // The second byte's range rules out overlong forms (E0, F0), the
     // surrogates (ED) and code points above U+10FFFF (F4).
-    if (*p == 0xE0 && p[1] < 0xA0) return false;
-    if (*p == 0xED && p[1] > 0x9F) return false;
-    if (*p == 0xF0 && p[1] < 0x90) return false;
-    if (*p == 0xF4 && p[1] > 0x8F) return false;
-    p += length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (in[i] == 0xE0) low = 0xA0;
+    if (in[i] == 0xED) high = 0x9F;
+    if (in[i] == 0xF0) low = 0x90;
+    if (in[i] == 0xF4) high = 0x8F;
+    size_t taken = 1;
+    if (i + 1 < n && in[i + 1] >= low && in[i + 1] <= high) {
+      taken = 2;
+      while (taken < static_cast<size_t>(length) && i + taken < n && byte_scan::IsUtf8Continuation(in[i + taken])) {
+        ++taken;
+      }
+    }
+    if (taken != static_cast<size_t>(length)) ++errors;
+    i = byte_scan::AsciiRunEnd(bytes, i + taken);
   }
-  return true;
+  return errors;
 }
+
+size_t GbkErrorCount(std::string_view bytes) { return codec::GbkErrorCount(bytes); }
 
 }  // namespace zarvo

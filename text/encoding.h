@@ -11,12 +11,17 @@
 // Any other number converts nothing and gives an empty result.
 //
 // No conversion rejects its input: a malformed UTF-8 or GBK sequence
-// decodes to U+FFFD, and a character that GBK lacks (or an unpaired
-// surrogate) encodes to one '?' (to U+FFFD in UTF-8). Every result is a new
-// value; the functions keep no state and may run on any thread.
+// decodes to U+FFFD (one per maximal malformed piece, so a stray byte or a
+// character cut short costs one '?' in GBK and nothing around it), and a
+// character that GBK lacks (or an unpaired surrogate) encodes to one '?'
+// (to U+FFFD in UTF-8). That includes the characters that show nothing: a
+// byte-order mark, a zero-width space or joiner, a soft hyphen, a variation
+// selector each become one '?', never nothing. Every result is a new value;
+// the functions keep no state and may run on any thread.
 #ifndef ZARVO_TEXT_ENCODING_H_
 #define ZARVO_TEXT_ENCODING_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -42,13 +47,15 @@ ByteBuffer Utf8ToUtf16Bytes(const ByteBuffer& utf8);
 // Utf8ToGbkBytes()
 //
 // The GBK bytes of all the bytes of `utf8`, zero bytes included, with no
-// terminating zero. A base letter followed by a combining mark that has a
-// precomposed form converts as the precomposed character; only this
-// conversion does that.
+// terminating zero. A base letter followed by a combining mark converts as
+// their precomposed character when GBK has it; when GBK lacks it, the base
+// stays and the mark becomes '?'. Only this conversion composes.
 //
 // Example:
 //   Utf8ToGbkBytes(E4 B8 AD) holds D6 D0
 //   Utf8ToGbkBytes("e" CC 81) holds A8 A6        // e + U+0301 as é
+//   Utf8ToGbkBytes("a" CC 88) holds 61 3F        // a + U+0308: GBK has no ä
+//   Utf8ToGbkBytes("a" E2 80 8B "b") holds 61 3F 62   // zero-width space
 ByteBuffer Utf8ToGbkBytes(const ByteBuffer& utf8);
 
 // TextToUtf16Bytes()
@@ -70,6 +77,7 @@ ByteBuffer TextToUtf16Bytes(const Text& text, std::optional<int32_t> codePage = 
 // Example:
 //   Utf16BytesToText(2D 4E 00 00 41 00) == "\xD6\xD0"
 //   Utf16BytesToText(2D 4E, 65001) == "\xE4\xB8\xAD"
+//   Utf16BytesToText(61 00 0B 20 62 00) == "a?b"      // U+200B
 Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage = std::nullopt);
 
 // Utf8TextToGbk()
@@ -80,17 +88,37 @@ Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage =
 // Example:
 //   Utf8TextToGbk("\xE4\xB8\xAD") == "\xD6\xD0"
 //   Utf8TextToGbk("e\xCC\x81") == "e?"
+//   Utf8TextToGbk("\xEF\xBB\xBFa") == "?a"          // byte-order mark
 Text Utf8TextToGbk(const Text& text);
 
-// IsValidUtf8()
+// Utf8ErrorCount()
+// GbkErrorCount()
 //
-// True iff `bytes` is well-formed UTF-8: no stray continuation byte, no
-// truncated sequence, no overlong form, no surrogate, nothing above
-// U+10FFFF. The empty text is valid.
+// How many malformed pieces `bytes` holds when read as UTF-8, or as GBK;
+// zero iff the bytes are well-formed in that encoding. Both step over runs
+// of ASCII quickly.
 //
-// Example: IsValidUtf8("\xE4\xB8\xAD") == true; IsValidUtf8("\xD6\xD0") ==
-// false; IsValidUtf8("\xC0\xAF") == false
-bool IsValidUtf8(std::string_view bytes);
+// UTF-8: as many as the U+FFFD that Utf8ToUtf16Bytes puts in for them.
+// Each maximal piece that cannot be completed counts once: a stray
+// continuation byte, a lead byte cut short (by the end or by a byte that
+// cannot follow), an overlong form, a surrogate, a code point above
+// U+10FFFF, a byte C0, C1 or F5..FF.
+//
+// GBK: a byte 80 or FF, a lead byte 81..FE not followed by a trail byte
+// 40..7E or 80..FE (the lead counts once, the byte after it is read
+// afresh), a lead byte at the end, and a pair that is no character: one the
+// code page lacks, or one in GBK's user-defined areas (AAA1..AFFE,
+// F8A1..FEFE, A140..A7A0), which no font shows. UTF-8 read as GBK often
+// pairs a continuation byte AA..AF with the next lead byte (AD E6).
+//
+// Example:
+//   Utf8ErrorCount("\xE4\xB8\xAD") == 0    Utf8ErrorCount("\xD6\xD0") == 2
+//   Utf8ErrorCount("\xE4\xB8" "a") == 1     // cut short: one piece
+//   GbkErrorCount("\xD6\xD0") == 0          GbkErrorCount("a\xD6") == 1
+//   GbkErrorCount("\xAD\xE6") == 1          // user-defined area
+//   GbkErrorCount("\xE7\x94\xB5\xE5\xBD\xB1") == 0   // 电影 in UTF-8 reads as GBK
+size_t Utf8ErrorCount(std::string_view bytes);
+size_t GbkErrorCount(std::string_view bytes);
 
 }  // namespace zarvo
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "text/flag_guard.h"
 #include "text/text_value.h"
 
 namespace zarvo {
@@ -29,6 +30,13 @@ namespace zarvo {
 //   FindText("\xB0\xA1\xA1\xA1", "\xA1\xA1") == 3   // not 2: aligned
 int32_t FindText(const Text& text, const Text& find, std::optional<int32_t> start = std::nullopt,
                  bool ignoreCase = false);
+
+// A flag where the start position belongs would read as position 1 or 0
+// (FindText(t, f, true) is not "ignore case"): such a call does not
+// compile. Write FindText(t, f, std::nullopt, true).
+template <typename Flag>
+  requires IsFlag<Flag>
+int32_t FindText(const Text& text, const Text& find, Flag start, bool ignoreCase = false) = delete;
 
 // FindTextReverse()
 //

@@ -1,6 +1,8 @@
 #include "text/icu_codec.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/uset.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+
+#include "text/byte_scan.h"
 
 namespace zarvo::codec {
 namespace {
@@ -34,21 +38,32 @@ ConverterPtr OpenConverter(const char* name) {
   return c;
 }
 
-// Notes whether a character that GBK lacks is a combining mark that may
-// compose with the character before it. No such mark is in GBK (the tests
-// check this), so every one reaches this callback.
+// Whether a combining mark that may compose with the character before it
+// turned up during a conversion.
 struct MarkWatch {
   const UNormalizer2* nfc = nullptr;
   bool seen = false;
 };
 
-void WatchForMarks(const void* context, UConverterFromUnicodeArgs* args, const UChar* units, int32_t length,
-                   UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* error) {
-  auto* watch = static_cast<MarkWatch*>(const_cast<void*>(context));
-  if ((reason == UCNV_UNASSIGNED || reason == UCNV_ILLEGAL) && !unorm2_hasBoundaryBefore(watch->nfc, codePoint)) {
-    watch->seen = true;
+// What the GBK encoder does with a character that GBK lacks: it writes one
+// '?' for every such character. ICU's own substitution skips the
+// "default-ignorable" ones (a byte-order mark, zero-width space and joiner,
+// soft hyphen, variation selectors), which would lose a character without
+// a trace.
+//
+// With a MarkWatch as context it also notes whether such a character is a
+// combining mark that may compose. No such mark is in GBK (the tests check
+// this), so every one reaches here.
+
+void SubstituteEvery(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
+                     UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* error) {
+  if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR) return;
+  if (context != nullptr) {
+    auto* watch = static_cast<MarkWatch*>(const_cast<void*>(context));
+    if (!unorm2_hasBoundaryBefore(watch->nfc, codePoint)) watch->seen = true;
   }
-  UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, args, units, length, codePoint, reason, error);
+  *error = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, error);
 }
 
 // The converters of the calling thread, opened on first use. A converter
@@ -63,7 +78,7 @@ struct Converters {
     if (U_FAILURE(error)) {
       gbkWatchingMarks.reset();
     } else if (gbkWatchingMarks) {
-      ucnv_setFromUCallBack(gbkWatchingMarks.get(), WatchForMarks, &markWatch, nullptr, nullptr, &error);
+      ucnv_setFromUCallBack(gbkWatchingMarks.get(), SubstituteEvery, &markWatch, nullptr, nullptr, &error);
     }
   }
   Converters(const Converters&) = delete;
@@ -74,6 +89,7 @@ struct Converters {
     if (c) {
       UErrorCode error = U_ZERO_ERROR;
       ucnv_setSubstChars(c.get(), kGbkSubstitute, 1, &error);
+      ucnv_setFromUCallBack(c.get(), SubstituteEvery, nullptr, nullptr, nullptr, &error);
     }
     return c;
   }
@@ -159,21 +175,6 @@ std::string Convert(UConverter* to, UConverter* from, std::string_view in, size_
   return out;
 }
 
-// True iff every byte is below 0x80; such bytes mean the same in UTF-8
-// and GBK.
-bool IsAscii(std::string_view bytes) {
-  size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, 8);
-    if ((word & 0x8080808080808080u) != 0) return false;
-  }
-  for (; i < bytes.size(); ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
-  }
-  return true;
-}
-
 // One bit per BMP code point that may compose with the character before
 // it; everything else is skipped without asking the normaliser.
 class ComposingMarks {
@@ -194,6 +195,29 @@ class ComposingMarks {
   std::array<uint64_t, 0x10000 / 64> bits_{};
 };
 
+// One bit per BMP code point that GBK encodes (it encodes nothing beyond
+// the BMP). Empty when ICU cannot list the converter's characters; then no
+// composite counts as encodable and marks stay apart.
+class GbkRepertoire {
+ public:
+  explicit GbkRepertoire(const UConverter* gbk) {
+    UErrorCode error = U_ZERO_ERROR;
+    USet* set = uset_openEmpty();
+    if (gbk != nullptr) ucnv_getUnicodeSet(gbk, set, UCNV_ROUNDTRIP_SET, &error);
+    for (int32_t i = 0; gbk != nullptr && U_SUCCESS(error) && i < uset_getRangeCount(set); ++i) {
+      UChar32 start = 0;
+      UChar32 end = 0;
+      uset_getItem(set, i, &start, &end, nullptr, 0, &error);
+      for (UChar32 c = start; c <= std::min<UChar32>(end, 0xFFFF); ++c) bits_[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+    uset_close(set);
+  }
+  bool Has(UChar32 c) const { return U_IS_BMP(c) && ((bits_[c >> 6] >> (c & 63)) & 1) != 0; }
+
+ private:
+  std::array<uint64_t, 0x10000 / 64> bits_{};
+};
+
 // Writes `c` at `at`, returning the index after it.
 size_t Put(UChar* units, size_t at, UChar32 c) {
   if (U_IS_BMP(c)) {
@@ -206,9 +230,12 @@ size_t Put(UChar* units, size_t at, UChar32 c) {
 }
 
 // Composes base + mark pairs within units[0, n) in place and returns the
-// new length. A composite is never longer than its two parts, so writing
+// new length. A pair composes only when GBK has the composite; otherwise
+// base and mark stay apart, so the base letter survives and the mark alone
+// becomes '?'. A composite is never longer than its two parts, so writing
 // never overtakes reading.
-size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, UChar* units, size_t n) {
+size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, const GbkRepertoire& gbk, UChar* units,
+                      size_t n) {
   size_t first = 1;
   while (first < n && !marks.MayCompose(units[first])) ++first;
   if (first >= n) return n;
@@ -230,7 +257,7 @@ size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, UCha
     U16_NEXT(units, read, n, c);
     if (baseStart != SIZE_MAX && !unorm2_hasBoundaryBefore(nfc, c)) {
       const UChar32 composite = unorm2_composePair(nfc, base, c);
-      if (composite >= 0) {
+      if (composite >= 0 && gbk.Has(composite)) {
         base = composite;
         written = Put(units, baseStart, composite);
         continue;
@@ -259,6 +286,31 @@ class GbkTable {
     return table.get();
   }
 
+  // See codec::GbkErrorCount.
+  size_t ErrorCount(std::string_view gbk) const {
+    const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+    const size_t n = gbk.size();
+    size_t errors = 0;
+    size_t i = byte_scan::AsciiRunEnd(gbk, 0);
+    while (i < n) {
+      const unsigned char b = in[i];
+      size_t length = 1;
+      if (b < kFirstLead || b > kLastLead || i + 1 == n) {
+        ++errors;
+      } else {
+        const uint16_t c = pairs_[(b - kFirstLead) * 256 + in[i + 1]];
+        if (c == kLeadAlone) {
+          ++errors;
+        } else {
+          length = 2;
+          if (c == kReplacement || (c >= kFirstPrivateUse && c <= kLastPrivateUse)) ++errors;
+        }
+      }
+      i = byte_scan::AsciiRunEnd(gbk, i + length);
+    }
+    return errors;
+  }
+
   std::string ToUtf8(std::string_view gbk) const {
     const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
     const size_t n = gbk.size();
@@ -267,14 +319,7 @@ class GbkTable {
     size_t w = 0;
     size_t i = 0;
     while (i < n) {
-      size_t j = i;
-      while (j + 8 <= n) {
-        uint64_t word;
-        std::memcpy(&word, in + j, 8);
-        if ((word & 0x8080808080808080u) != 0) break;
-        j += 8;
-      }
-      while (j < n && in[j] < 0x80) ++j;
+      const size_t j = byte_scan::AsciiRunEnd(gbk, i);
       if (out.size() < w + (j - i) + 3) out.resize(std::max(out.size() * 2, w + (j - i) + 3));
       std::memcpy(out.data() + w, in + i, j - i);
       w += j - i;
@@ -320,6 +365,9 @@ class GbkTable {
   static constexpr uint16_t kReplacement = 0xFFFD;
   // A noncharacter, never a decoding: marks a lead byte decoded alone.
   static constexpr uint16_t kLeadAlone = 0xFFFF;
+  // GBK's user-defined areas decode into the private-use area.
+  static constexpr uint16_t kFirstPrivateUse = 0xE000;
+  static constexpr uint16_t kLastPrivateUse = 0xF8FF;
 
   static char Separator(int second) { return second == '\n' ? '\r' : '\n'; }
 
@@ -394,22 +442,37 @@ std::string Utf16ToGbk(std::u16string_view units) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  if (IsAscii(gbk)) return std::string(gbk);
+  if (byte_scan::IsAscii(gbk)) return std::string(gbk);
   if (const GbkTable* table = GbkTable::Get()) return table->ToUtf8(gbk);
   Converters& c = ThreadConverters();
   // Mostly ASCII markup with some two-byte characters that become three.
   return Convert(c.utf8.get(), c.gbk.get(), gbk, gbk.size() + gbk.size() / 2);
 }
 
+size_t GbkErrorCount(std::string_view gbk) {
+  if (const GbkTable* table = GbkTable::Get()) return table->ErrorCount(gbk);
+  // Without the table, by the shape of the sequences alone.
+  const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+  size_t errors = 0;
+  size_t i = byte_scan::AsciiRunEnd(gbk, 0);
+  while (i < gbk.size()) {
+    const bool pair = in[i] != 0x80 && in[i] != 0xFF && i + 1 < gbk.size() && in[i + 1] >= 0x40 &&
+                      in[i + 1] != 0x7F && in[i + 1] != 0xFF;
+    errors += !pair;
+    i = byte_scan::AsciiRunEnd(gbk, i + (pair ? 2 : 1));
+  }
+  return errors;
+}
+
 std::string Utf8ToGbk(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
+  if (byte_scan::IsAscii(utf8)) return std::string(utf8);
   Converters& c = ThreadConverters();
   // No UTF-8 sequence becomes longer in GBK.
   return Convert(c.gbk.get(), c.utf8.get(), utf8, utf8.size());
 }
 
 std::string Utf8ToGbkComposed(std::string_view utf8) {
-  if (IsAscii(utf8)) return std::string(utf8);
+  if (byte_scan::IsAscii(utf8)) return std::string(utf8);
   Converters& c = ThreadConverters();
   if (c.utf8 == nullptr || c.gbkWatchingMarks == nullptr) return std::string();
 
@@ -421,6 +484,7 @@ std::string Utf8ToGbkComposed(std::string_view utf8) {
 
   const UNormalizer2* nfc = c.markWatch.nfc;
   static const ComposingMarks kMarks(nfc);
+  static const GbkRepertoire kGbk(c.gbk.get());
   ucnv_resetToUnicode(c.utf8.get());
   ucnv_resetFromUnicode(c.gbk.get());
   // No UTF-8 sequence becomes longer in GBK, composed or not.
@@ -435,7 +499,7 @@ std::string Utf8ToGbkComposed(std::string_view utf8) {
     UErrorCode error = U_ZERO_ERROR;
     ucnv_toUnicode(c.utf8.get(), &decoded, pivot.data() + pivot.size(), &source, sourceLimit, nullptr, true, &error);
     const bool last = error != U_BUFFER_OVERFLOW_ERROR;
-    size_t n = ComposeInPlace(nfc, kMarks, pivot.data(), static_cast<size_t>(decoded - pivot.data()));
+    size_t n = ComposeInPlace(nfc, kMarks, kGbk, pivot.data(), static_cast<size_t>(decoded - pivot.data()));
     // The last character may take a mark that has not been decoded yet.
     size_t keep = 0;
     if (!last && n > 0) keep = (n >= 2 && U16_IS_SURROGATE_TRAIL(pivot[n - 1]) && U16_IS_LEAD(pivot[n - 2])) ? 2 : 1;

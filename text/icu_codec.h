@@ -8,11 +8,13 @@
 //   - a malformed UTF-8 sequence decodes to U+FFFD (one per maximal subpart);
 //   - a byte sequence that GBK does not define decodes to U+FFFD;
 //   - an unpaired surrogate or a character that GBK lacks encodes to one '?'
-//     (one U+FFFD in UTF-8).
+//     (one U+FFFD in UTF-8), the invisible ones included: a byte-order mark,
+//     a zero-width space or joiner, a soft hyphen, a variation selector.
 // The converters are opened once per thread and reused.
 #ifndef ZARVO_TEXT_ICU_CODEC_H_
 #define ZARVO_TEXT_ICU_CODEC_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -35,17 +37,27 @@ std::string Utf16ToGbk(std::u16string_view units);
 // once per process. Example: "a\xD6\xD0" gives "a\xE4\xB8\xAD".
 std::string GbkToUtf8(std::string_view gbk);
 
+// How many pieces of the bytes `gbk` read as no character of GBK: a byte 80
+// or FF, a lead byte that no second byte follows (at the end, or before a
+// byte that cannot be one), and a pair that the table lacks or that lies in
+// GBK's user-defined areas (decoded to the private-use area, shown by no
+// font). Example: "\xD6\xD0" gives 0; "a\xD6" gives 1; "\xAD\xE6" gives 1.
+size_t GbkErrorCount(std::string_view gbk);
+
 // The GBK bytes of the UTF-8 bytes `utf8`; ASCII is copied as it stands.
 // Example: "a\xE4\xB8\xAD" gives "a\xD6\xD0".
 std::string Utf8ToGbk(std::string_view utf8);
 
 // The GBK bytes of the UTF-8 bytes `utf8`, where a base character followed
-// by a combining mark that has a precomposed form converts as the
-// precomposed character (repeatedly, so a base may take several marks).
-// Nothing else is normalised: no reordering, no singleton mapping. Streams
-// through a small UTF-16 buffer, never holding the whole text in UTF-16.
-// Example: "e\xCC\x81x" gives "\xA8\xA6x"; "\xEF\xA4\xAC" (U+F92C) gives
-// "\xFD\x9C", not the GBK form of its canonical equivalent.
+// by a combining mark converts as their precomposed character when GBK has
+// one (repeatedly, so a base may take several marks). When GBK lacks the
+// composite, base and mark convert apart: the base as itself, the mark as
+// '?'. Nothing else is normalised: no reordering, no singleton mapping.
+// Streams through a small UTF-16 buffer, never holding the whole text in
+// UTF-16.
+// Example: "e\xCC\x81x" gives "\xA8\xA6x" (e + U+0301 as é); "a\xCC\x88"
+// gives "a?" (GBK has no ä); "\xEF\xA4\xAC" (U+F92C) gives "\xFD\x9C", not
+// the GBK form of its canonical equivalent.
 std::string Utf8ToGbkComposed(std::string_view utf8);
 
 }  // namespace zarvo::codec

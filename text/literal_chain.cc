@@ -20,17 +20,6 @@ constexpr size_t npos = std::string_view::npos;
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
 
-// `run` (letters lowered) against the same number of bytes at `at`, a
-// letter of the run taking either case.
-bool EqualFolded(const char* at, std::string_view run) {
-  for (size_t i = 0; i < run.size(); ++i) {
-    const char c = run[i];
-    const char b = IsLowerLetter(c) ? static_cast<char>(at[i] | 0x20) : at[i];
-    if (b != c) return false;
-  }
-  return true;
-}
-
 // The next occurrence of something at or after a position, remembered so
 // that asking again from a position up to the answer costs nothing.
 struct Cursor {
@@ -94,7 +83,7 @@ size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from) const
   while (anchor < run.size() && IsLowerLetter(run[anchor])) ++anchor;
   if (anchor == run.size()) {
     for (size_t at = from; at + run.size() <= text.size(); ++at) {
-      if (EqualFolded(text.data() + at, run)) return at;
+      if (gbk::EqualFolded(text.data() + at, run.data(), run.size())) return at;
     }
     return npos;
   }
@@ -103,7 +92,7 @@ size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from) const
     if (hit == nullptr) return npos;
     const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
     if (start + run.size() > text.size()) return npos;
-    if (EqualFolded(text.data() + start, run)) return start;
+    if (gbk::EqualFolded(text.data() + start, run.data(), run.size())) return start;
     at = start + anchor + 1;
   }
   return npos;

@@ -5,9 +5,11 @@
 // UTF-8 text. Internal to the pattern matcher, which uses it in place of
 // the general engine when the pattern has this shape.
 //
-// It gives the engine's leftmost-first answer exactly. A lazy group takes
-// the shortest text after which the rest of the chain can still match, and
-// it never crosses a line feed. Placing each run at its earliest
+// REQUIRES: the text is well-formed UTF-8. On it, and only on it, the
+// chain gives the engine's leftmost-first answer exactly (the engine's "."
+// matches no malformed byte, while the chain's groups take any byte but a
+// line feed). A lazy group takes the shortest text after which the rest of
+// the chain can still match, and it never crosses a line feed. Placing each run at its earliest
 // occurrence is then always right: a later occurrence leaves the rest of
 // the chain less room, never more. So a match starts at the first L0
 // occurrence from which the earliest occurrences of L1..Ln follow on the
@@ -49,9 +51,12 @@ class LiteralChain {
   static std::optional<LiteralChain> Parse(std::string_view pattern, bool ignoreCase);
 
   // True iff the chain matches `text` exactly as the general engine would.
+  // REQUIRES: `text` is well-formed UTF-8 (the answer is not checked
+  // against malformed bytes).
   bool UsableOn(std::string_view text) const;
 
-  // Every non-overlapping match in `text`, in order, each search starting
+  // Every non-overlapping match in `text` (REQUIRES: well-formed UTF-8, for
+  // the engine's answer), in order, each search starting
   // where the previous match ended; only the first when `all` is false.
   // Example: chain "a(.*?)b" on "a1b a2b" gives {0, 3} and {4, 3}.
   std::vector<Span> FindAll(std::string_view text, bool all) const;

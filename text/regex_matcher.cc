@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/between.h"
+#include "text/byte_scan.h"
 #include "text/find.h"
 #include "text/icu_codec.h"
 #include "text/literal_chain.h"
@@ -52,16 +53,13 @@ std::string TranslateEscapes(std::string_view pattern) {
   return out;
 }
 
-std::string_view View(const re2::StringPiece& piece) { return std::string_view(piece.data(), piece.size()); }
-
-// Length of the UTF-8 character that starts with `lead` (1 for a byte that
-// cannot start one, so that stepping always moves on).
-size_t Utf8CharLength(unsigned char lead) {
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;
+// Length of the UTF-8 character at a character start of the engine's
+// subject (always well-formed UTF-8); never 0, so stepping moves on.
+size_t CharacterLength(char lead) {
+  return static_cast<size_t>(std::max(1, byte_scan::Utf8SequenceLength(static_cast<unsigned char>(lead))));
 }
+
+std::string_view View(const re2::StringPiece& piece) { return std::string_view(piece.data(), piece.size()); }
 
 }  // namespace
 
@@ -145,7 +143,7 @@ struct RegexMatcher::State {
       const re2::StringPiece& m = found[0];
       const size_t end = static_cast<size_t>(m.data() - text.data()) + m.size();
       // After an empty match the next search starts one character on.
-      from = m.empty() ? end + (end < text.size() ? Utf8CharLength(static_cast<unsigned char>(text[end])) : 1) : end;
+      from = m.empty() ? end + (end < text.size() ? CharacterLength(text[end]) : 1) : end;
     }
   }
 };
@@ -179,7 +177,9 @@ bool RegexMatcher::Create(const Text& pattern, const Text& subject, std::optiona
   s.width = static_cast<size_t>(s.engine->NumberOfCapturingGroups()) + 1;
 
   // A pattern of literal runs joined by lazy groups is matched directly,
-  // when that answers as the engine would on this subject.
+  // when that answers as the engine would on this subject. The chain needs
+  // well-formed UTF-8, which the decoded subject always is: every GBK byte
+  // that decodes to nothing became U+FFFD.
   const bool all = global.value_or(true);
   std::optional<LiteralChain> chain = LiteralChain::Parse(utf8Pattern, s.ignoreCase);
   if (chain && chain->GroupCount() + 1 == s.width && chain->UsableOn(s.utf8)) {

@@ -21,7 +21,18 @@
 //     carriage return ("a\r$" matches, "a$" does not).
 // RE2 guarantees time linear in the subject. It has no backreferences and
 // no lookaround: a pattern that uses them is rejected (Create gives false).
-// "\uXXXX" is accepted and means the character U+XXXX.
+// "\uXXXX" is accepted and means the character U+XXXX. The engine also
+// accepts syntax with a meaning of its own, which reaches it unchanged:
+//   \A, \z          start and end of the whole subject, whatever `multiline`
+//   \Q...\E         the text between taken literally ("\Qa.b\E" is "a\.b")
+//   \pL, \p{Han}    Unicode classes: a letter (Chinese characters too), a
+//                   Han character; \PL and \P{Han} negate them
+//   \C              one byte of the UTF-8 form of the subject; a match that
+//                   cuts a character returns '?' for the cut piece
+//   (?i) (?s) (?m) (?U)  flags for the rest of the pattern or group, over
+//                   the options: (?i) ignores case even when `caseSensitive`
+//                   is true, (?s) lets "." match a line feed
+//   (?P<name>re)    a named group, numbered among the others as usual
 //
 // Nothing fails loudly: a rejected pattern, an index out of range or an
 // accessor before the first Create gives an empty text or 0.

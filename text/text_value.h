@@ -11,7 +11,7 @@
 // Example:
 //   Text t = "abc";                    // from a literal
 //   Text u = std::string("a\0b", 3);   // holds "a": stops at the zero byte
-//   std::string_view v = t.view();     // "abc"
+//   std::string_view v = t.view();     // "abc"; not on a temporary Text
 #ifndef ZARVO_TEXT_TEXT_VALUE_H_
 #define ZARVO_TEXT_TEXT_VALUE_H_
 
@@ -30,10 +30,16 @@ class Text {
   Text(std::string bytes) : bytes_(std::move(bytes)) { CutAtZero(); }  // NOLINT
   explicit Text(std::string_view bytes) : bytes_(bytes) { CutAtZero(); }
 
-  // The bytes, without the terminator.
-  std::string_view view() const { return bytes_; }
-  const std::string& str() const { return bytes_; }
-  const char* data() const { return bytes_.data(); }
+  // The bytes, without the terminator. The view and the pointer point into
+  // this text, so they are refused on a temporary, which would leave them
+  // dangling (`for (char c : m.MatchText(1).view())`); hold the text in a
+  // variable first. str() on a temporary hands the bytes over instead.
+  std::string_view view() const& { return bytes_; }
+  std::string_view view() const&& = delete;
+  const std::string& str() const& { return bytes_; }
+  std::string str() && { return std::move(bytes_); }
+  const char* data() const& { return bytes_.data(); }
+  const char* data() const&& = delete;
   size_t size() const { return bytes_.size(); }
   bool empty() const { return bytes_.empty(); }
 

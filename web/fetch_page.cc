@@ -6,6 +6,7 @@
 
 #include "text/encoding.h"
 #include "text/text.h"
+#include "web/charset_probe.h"
 #include "web/cookies.h"
 #include "web/curl_http_client.h"
 #include "web/request_escape.h"
@@ -27,9 +28,6 @@ constexpr char kCookieLine[] = "\r\nCookie: ";
 constexpr char kStatusStart[] = "HTTP/1.1 ";
 constexpr char kStatusEnd[] = " Moved";
 constexpr char kFollowedStatus[] = "301";
-constexpr char kCharsetMarker[] = "charset=utf-8";
-// A declaration in the body counts only when it starts before this byte.
-constexpr int32_t kCharsetProbeEnd = 500;
 // A body this small gives back the rest of its reservation; a copy of it is cheap.
 constexpr size_t kShrinkBodiesUpTo = 1 << 20;
 
@@ -181,10 +179,7 @@ ByteBuffer Fetch(const Call& c) {
   }
 
   // 16. Charset.
-  Text marker = kCharsetMarker;
-  int32_t probeBytes = kCharsetProbeEnd - 1 + TextLength(marker) - 1;
-  int32_t at = FindBytes(BytesLeft(body, probeBytes), TextToBytes(marker));
-  if ((at != -1 && at < kCharsetProbeEnd) || FindText(c.rawHeaders, marker) != -1) body = Utf8ToGbkBytes(body);
+  if (DeclaresUtf8Charset(body, c.rawHeaders)) body = Utf8ToGbkBytes(body);
   return body;
 }
 

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 5: {
       Text mid = TextMid(text, arg, static_cast<int32_t>(other.size()));
       Check(mid.size() <= text.size(), "TextMid length");
-      Check(TextLeft(text, arg).view() == s.substr(0, arg < 0 ? 0 : arg), "TextLeft prefix");
+      Check(TextLeft(text, arg).str() == s.substr(0, arg < 0 ? 0 : arg), "TextLeft prefix");
       break;
     }
     case 6: {

@@ -5,6 +5,16 @@
 namespace zarvo {
 namespace {
 
+// TextBetween(t, a, b, true) would read the flag as start position 1.
+template <typename... Args>
+concept TextBetweenAccepts = requires(Args... args) { TextBetween(Text(), Text(), Text(), args...); };
+static_assert(!TextBetweenAccepts<bool>);
+static_assert(!TextBetweenAccepts<bool, bool>);
+static_assert(TextBetweenAccepts<int>);
+static_assert(TextBetweenAccepts<std::nullopt_t, bool>);
+static_assert(TextBetweenAccepts<int32_t, std::optional<bool>>);
+static_assert(TextBetweenAccepts<>);
+
 TEST(TextBetween, Table) {
   static const struct {
     const char* name;

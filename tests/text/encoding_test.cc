@@ -4,6 +4,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
+#include <random>
 #include <string>
 #include <thread>
 
@@ -40,7 +41,7 @@ TEST(Utf8ToUtf16Bytes, Table) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Utf8ToUtf16Bytes(Bytes(c.in)).view(), c.want);
+    EXPECT_EQ(Utf8ToUtf16Bytes(Bytes(c.in)).str(), c.want);
   }
 }
 
@@ -64,7 +65,7 @@ TEST(Utf8ToGbkBytes, Table) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Utf8ToGbkBytes(Bytes(c.in)).view(), c.want);
+    EXPECT_EQ(Utf8ToGbkBytes(Bytes(c.in)).str(), c.want);
   }
 }
 
@@ -77,7 +78,7 @@ TEST(Utf8ToGbkBytes, ComposesDeepInsideLongText) {
     in += "\xE4\xB8\xAD" "e\xCC\x81";
     want += std::string(kZhongGbk) + std::string(kEAcuteGbk);
   }
-  EXPECT_EQ(Utf8ToGbkBytes(Bytes(in)).view(), want);
+  EXPECT_EQ(Utf8ToGbkBytes(Bytes(in)).str(), want);
 }
 
 // Composition works in chunks of 16 Ki units; whatever side of a chunk
@@ -90,7 +91,7 @@ TEST(Utf8ToGbkBytes, ComposesAcrossChunkBoundaries) {
     in += "\xF0\x9F\x98\x80" "e\xCC\x81\xE4\xB8\xAD";
     std::string want(lead, 'x');
     want += "?" + std::string(kEAcuteGbk) + std::string(kZhongGbk);
-    ASSERT_EQ(Utf8ToGbkBytes(Bytes(in)).view(), want);
+    ASSERT_EQ(Utf8ToGbkBytes(Bytes(in)).str(), want);
   }
 }
 
@@ -130,7 +131,7 @@ TEST(TextToUtf16Bytes, EndsWithOneZeroUnit) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TextToUtf16Bytes(c.text, c.codePage).view(), c.want);
+    EXPECT_EQ(TextToUtf16Bytes(c.text, c.codePage).str(), c.want);
   }
 }
 
@@ -207,40 +208,131 @@ TEST(Utf8ToGbkBytes, ThreadsConvertIndependently) {
   std::string want;
   for (int i = 0; i < 2000; ++i) want += "\xD6\xD0" "a";
   auto work = [&] {
-    for (int i = 0; i < 50; ++i) ASSERT_EQ(Utf8ToGbkBytes(Bytes(in)).view(), want);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(Utf8ToGbkBytes(Bytes(in)).str(), want);
   };
   std::thread a(work), b(work);
   a.join();
   b.join();
 }
 
-TEST(IsValidUtf8, AcceptsWellFormedAndRejectsEveryMalformedShape) {
+TEST(Utf8ErrorCount, CountsEveryMalformedShapeOnce) {
   const struct {
     std::string bytes;
-    bool valid;
+    size_t errors;
   } cases[] = {
-      {"", true},
-      {"plain ASCII markup <a href=\"x\">, long enough to take the eight-byte steps", true},
-      {"\xE4\xB8\xAD\xE6\x96\x87", true},             // 中文
-      {"\xC2\x80\xDF\xBF", true},                     // U+0080, U+07FF
-      {"\xEF\xBF\xBF\xF0\x90\x80\x80", true},         // U+FFFF, U+10000
-      {"\xF4\x8F\xBF\xBF", true},                     // U+10FFFF
-      {"\xD6\xD0\xCE\xC4", false},                    // 中文 in GBK
-      {"abcdefgh\x80", false},                        // stray continuation after a fast step
-      {"\xC0\xAF", false},                            // overlong '/'
-      {"\xE0\x80\xAF", false},                        // overlong, three bytes
-      {"\xF0\x80\x80\xAF", false},                    // overlong, four bytes
-      {"\xED\xA0\x80", false},                        // surrogate U+D800
-      {"\xF4\x90\x80\x80", false},                    // above U+10FFFF
-      {"\xF5\x80\x80\x80", false},                    // no such lead byte
-      {"\xE4\xB8", false},                            // cut off at the end
-      {"\xE4\x41\xAD", false},                        // ASCII inside a sequence
-      {"\xFF", false},
+      {"", 0},
+      {"plain ASCII markup <a href=\"x\">, long enough to take the eight-byte steps", 0},
+      {"\xE4\xB8\xAD\xE6\x96\x87", 0},             // 中文
+      {"\xC2\x80\xDF\xBF", 0},                     // U+0080, U+07FF
+      {"\xEF\xBF\xBF\xF0\x90\x80\x80", 0},         // U+FFFF, U+10000
+      {"\xF4\x8F\xBF\xBF", 0},                     // U+10FFFF
+      {"\xD6\xD0\xCE\xC4", 4},                     // 中文 in GBK
+      {"abcdefgh\x80", 1},                        // stray continuation after a fast step
+      {"\xC0\xAF", 2},                            // overlong '/'
+      {"\xE0\x80\xAF", 3},                        // overlong, three bytes
+      {"\xF0\x80\x80\xAF", 4},                    // overlong, four bytes
+      {"\xED\xA0\x80", 3},                        // surrogate U+D800
+      {"\xF4\x90\x80\x80", 4},                    // above U+10FFFF
+      {"\xF5\x80\x80\x80", 4},                    // no such lead byte
+      {"\xE4\xB8", 1},                            // cut off at the end
+      {"\xE4\xB8<b>\xE4", 2},                     // cut off by markup, and at the end
+      {"\xE4\x41\xAD", 2},                        // ASCII inside a sequence
+      {"\xFF", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+    EXPECT_EQ(Utf8ErrorCount(c.bytes), c.errors);
   }
+}
+
+// The count is what the decoder makes of the bytes: one U+FFFD per error.
+TEST(Utf8ErrorCount, AgreesWithTheDecoderOnRandomBytes) {
+  std::mt19937 random(15);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 40);
+  const std::string pieces[] = {"\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "\xC3\xA9", "abcdefghij"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string in;
+    for (int n = length(random); n > 0; --n) {
+      const int b = byte(random);
+      in += b < 64 ? pieces[b % 4] : std::string(1, static_cast<char>(b));
+    }
+    if (in.find("\xEF\xBF\xBD") != std::string::npos) continue;  // U+FFFD of its own
+    const ByteBuffer units = Utf8ToUtf16Bytes(ByteBuffer(in));
+    size_t replacements = 0;
+    for (size_t i = 0; i + 1 < units.size(); i += 2) replacements += units.view().substr(i, 2) == "\xFD\xFF";
+    ASSERT_EQ(Utf8ErrorCount(in), replacements) << ::testing::PrintToString(in);
+  }
+}
+
+TEST(GbkErrorCount, CountsWhatCannotBeGbk) {
+  const struct {
+    std::string bytes;
+    size_t errors;
+  } cases[] = {
+      {"", 0},
+      {"<td>ascii only, long enough for the eight-byte steps</td>", 0},
+      {"\xD6\xD0\xCE\xC4", 0},                                 // 中文
+      {"\x81\x40\xB0\xFE\xB0\x80", 0},                         // edges of the trail range
+      {"\xAA\xA1\xFE\xFE\xA1\x40", 3},                         // user-defined areas, no font shows them
+      {"\xE4\xB8\xAD\xE6\x96\x87", 1},                         // 中文 in UTF-8: AD E6 is user-defined
+      {"a\xD6", 1},                                            // lead at the end
+      {"\xD6<", 1},                                            // lead before ASCII below 40
+      {"\x81\x7F\x81\xFF", 3},                                // 7F and FF cannot trail; FF alone
+      {"\x80", 1},
+      {"\xE7\x94\xB5\xE5\xBD\xB1\xE9\xAB\x98\xE6\xB8\x85", 0},  // 电影高清 in UTF-8 pairs up as GBK
+      {"\xE4\xB8\xAD</td>", 1},                                 // 中 in UTF-8: the third byte meets "<"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(GbkErrorCount(c.bytes), c.errors);
+  }
+}
+
+// GBK lacks every character here, and none may vanish: each is one '?' on
+// every way into GBK. (The engine's own default skips "ignorable" ones.)
+TEST(Utf8ToGbkBytes, EveryCharacterGbkLacksBecomesOneQuestionMark) {
+  const struct {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF"},                 // U+FEFF
+      {"zero-width space", "\xE2\x80\x8B"},                // U+200B
+      {"zero-width joiner", "\xE2\x80\x8D"},               // U+200D
+      {"word joiner", "\xE2\x81\xA0"},                     // U+2060
+      {"soft hyphen", "\xC2\xAD"},                          // U+00AD
+      {"variation selector 16", "\xEF\xB8\x8F"},           // U+FE0F
+      {"variation selector 17", "\xF3\xA0\x84\x80"},       // U+E0100
+      {"Thai letter", std::string(kThaiKoKaiUtf8)},
+      {"emoji", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string utf8 = "a" + c.utf8 + "b";
+    EXPECT_EQ(Utf8ToGbkBytes(Bytes(utf8)).str(), "a?b");
+    EXPECT_EQ(Utf8TextToGbk(Text(utf8)), Text("a?b"));
+    const ByteBuffer units = Utf8ToUtf16Bytes(Bytes(utf8));
+    EXPECT_EQ(Utf16BytesToText(units), Text("a?b"));
+    EXPECT_EQ(Utf16BytesToText(units, 936), Text("a?b"));
+  }
+  // At the very start too, where a byte-order mark usually stands.
+  EXPECT_EQ(Utf8ToGbkBytes(Bytes("\xEF\xBB\xBF<html>")).str(), "?<html>");
+}
+
+// A base and a mark whose composite GBK lacks: composing would lose the
+// base to one '?', so they stay apart and only the mark is lost.
+TEST(Utf8ToGbkBytes, CompositeGbkLacksKeepsTheBase) {
+  const ByteCase kCases[] = {
+      {"a + diaeresis (no \xC3\xA4 in GBK)", "a\xCC\x88", "a?"},
+      {"u + diaeresis (\xC3\xBC is in GBK)", "u\xCC\x88", "\xA8\xB9"},
+      {"u + diaeresis + acute (U+01D8 is in GBK)", "u\xCC\x88\xCC\x81", "\xA8\xB6"},
+      {"e + circumflex + acute (only \xC3\xAA is in GBK)", "e\xCC\x82\xCC\x81", "\xA8\xBA?"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Utf8ToGbkBytes(Bytes(c.in)).str(), c.want);
+  }
+  EXPECT_EQ(Utf8TextToGbk("a\xCC\x88"), Text("a?"));
 }
 
 }  // namespace

@@ -47,6 +47,20 @@ TEST(FindText, Table) {
   }
 }
 
+// FindText(t, f, true) once compiled and meant "from position 1, case
+// respected". A flag where the start belongs must not compile; every
+// correct form still must.
+template <typename... Args>
+concept FindTextAccepts = requires(Args... args) { FindText(Text(), Text(), args...); };
+static_assert(!FindTextAccepts<bool>);
+static_assert(!FindTextAccepts<bool, bool>);
+static_assert(!FindTextAccepts<std::optional<bool>>);
+static_assert(FindTextAccepts<int>);
+static_assert(FindTextAccepts<int32_t, bool>);
+static_assert(FindTextAccepts<std::nullopt_t, bool>);
+static_assert(FindTextAccepts<std::optional<int32_t>, bool>);
+static_assert(FindTextAccepts<>);
+
 TEST(FindTextReverse, LastAlignedOccurrence) {
   static const FindCase kCases[] = {
       {"colon", "a:b:c", ":", std::nullopt, false, 4},

@@ -211,6 +211,7 @@ TEST(RegexMatcher, Positions) {
     int32_t match;
     int32_t group;  // 0: the whole match
     int32_t want;
+    bool caseSensitive = false;
   };
   const Case kCases[] = {
       // Two two-byte characters then "ab": the match starts at character
@@ -219,6 +220,10 @@ TEST(RegexMatcher, Positions) {
       // "a$" matches the second "a" (character 1), but the search from
       // byte position 1 finds the first.
       {"same text one byte earlier", "aa", "a$", 1, 0, 0},
+      // The search for the position must ignore case as the pattern did:
+      // the match "a" is character 2, and from byte 2 "A" comes first.
+      {"case ignored by the position search too", "AAa", "a$", 1, 0, 1},
+      {"case respected by the position search too", "AAa", "a$", 1, 0, 2, true},
       {"group inside the match", Gbk("中x中y"), "(x).(y)", 1, 2, 5},
       {"second match", "ab ab", "(b)", 2, 1, 4},
       {"missing match, empty text found at once", "abc", "b", 5, 0, 0},
@@ -227,7 +232,7 @@ TEST(RegexMatcher, Positions) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     RegexMatcher m;
-    ASSERT_TRUE(m.Create(c.pattern, c.subject));
+    ASSERT_TRUE(m.Create(c.pattern, c.subject, c.caseSensitive));
     int32_t position = 99;
     if (c.group == 0) {
       m.MatchText(c.match, &position);
@@ -236,6 +241,39 @@ TEST(RegexMatcher, Positions) {
     }
     EXPECT_EQ(position, c.want);
   }
+}
+
+// Syntax of the engine's own that keeps its meaning through the matcher.
+TEST(RegexMatcher, AcceptsTheEnginesOwnSyntax) {
+  struct Case {
+    const char* name;
+    Text pattern;
+    Text subject;
+    bool caseSensitive;
+    std::vector<Text> matches;
+  };
+  const Case kCases[] = {
+      {"\\A: start of the subject, not of a line", "\\Aab", "ab\nab", false, {"ab"}},
+      {"\\z: end of the subject, not of a line", "ab\\z", "ab\nab", false, {"ab"}},
+      {"\\Q...\\E: taken literally", "\\Qa.b\\E", "axb a.b", false, {"a.b"}},
+      {"\\pL: any letter, a Chinese character too", "\\pL+", Gbk("中文 12 ab"), false, {Gbk("中文"), "ab"}},
+      {"\\p{Han}", "\\p{Han}", Gbk("a中"), false, {Gbk("中")}},
+      {"\\C: one byte of the UTF-8 subject, a cut character is '?'", "\\C", Gbk("中"), false, {"?", "?", "?"}},
+      {"(?i) overrides a case-sensitive Create", "(?i)A", "a", true, {"a"}},
+      {"(?s) lets '.' take a line feed", "(?s)a.b", "a\nb", false, {"a\nb"}},
+      {"named group, numbered like any other", "(?P<code>[0-9]+)", "ab12", false, {"12"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RegexMatcher m;
+    ASSERT_TRUE(m.Create(c.pattern, c.subject, c.caseSensitive));
+    std::vector<Text> found;
+    for (int32_t i = 1; i <= m.MatchCount(); ++i) found.push_back(m.MatchText(i));
+    EXPECT_EQ(found, c.matches);
+  }
+  RegexMatcher named;
+  ASSERT_TRUE(named.Create("(?P<code>[0-9]+)", "ab12"));
+  EXPECT_EQ(named.SubmatchText(1, 1), Text("12"));
 }
 
 // Positions asked out of order still count characters from the start.

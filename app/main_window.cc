@@ -219,6 +219,9 @@ void MainWindow::CreateSearchRow() {
   编辑框1->setMaxLength(std::numeric_limits<int>::max());
   编辑框1->setGeometry(96, 9, 136, 23);
 
+  // A screen reader names the edit box by its label.
+  标签1->setBuddy(编辑框1);
+
   按钮1 = new QPushButton(QStringLiteral("搜索"), this);
   按钮1->setObjectName(QStringLiteral("按钮1"));
   按钮1->setAutoDefault(false);

@@ -27,8 +27,9 @@ constexpr std::string_view kQuietSwitches = "--disable-background-networking --d
 // Drawing in software: under a virtual display, or a GPU the driver blocks.
 constexpr std::string_view kSoftwareSwitch = "--disable-gpu";
 
-// X first, Wayland where X fails.
+// X first, Wayland where X fails; Wayland where there is no X server.
 constexpr char kPlatformsWithX[] = "xcb;wayland";
+constexpr char kPlatformsWithoutX[] = "wayland";
 
 // OpenGL renderers that draw on the processor, as they name themselves.
 constexpr const char* kSoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
@@ -68,16 +69,23 @@ std::unique_ptr<QApplication> CreateApplication(const char* programName) {
   // Qt keeps references to these for the life of the application.
   static std::string name;
   static char platformOption[] = "-platform";
-  static char platforms[sizeof kPlatformsWithX];
+  static std::string platforms;
   static char* argv[4] = {};
   static int argc = 0;
   name = programName ? programName : "zarvo";
   argc = 0;
   argv[argc++] = name.data();
-  if (!IsSet("QT_QPA_PLATFORM") && IsSet("DISPLAY")) {
-    std::copy(std::begin(kPlatformsWithX), std::end(kPlatformsWithX), platforms);
+  platforms.clear();
+  if (!IsSet("QT_QPA_PLATFORM")) {
+    if (IsSet("DISPLAY")) {
+      platforms = kPlatformsWithX;
+    } else if (IsSet("WAYLAND_DISPLAY")) {
+      platforms = kPlatformsWithoutX;
+    }
+  }
+  if (!platforms.empty()) {
     argv[argc++] = platformOption;
-    argv[argc++] = platforms;
+    argv[argc++] = platforms.data();
   }
   argv[argc] = nullptr;
 

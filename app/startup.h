@@ -25,11 +25,12 @@ void PrepareApplication();
 // CreateApplication()
 //
 // The application object, named `programName`, with no other command line.
-// Where the session offers an X server (DISPLAY is set) and the user chose no
-// platform (QT_QPA_PLATFORM is unset), it runs on X, falling back to
-// Wayland: only on X are the window's place, fixed frame and tool-window
-// nature the program's own rather than the compositor's. Otherwise Qt's own
-// choice stands (native Wayland where there is no X server).
+// Unless the user chose a platform (QT_QPA_PLATFORM), it runs on X where the
+// session offers an X server (DISPLAY is set, XWayland included), falling
+// back to Wayland: only on X are the window's place, fixed frame and
+// tool-window nature the program's own rather than the compositor's. With no
+// X server but a Wayland compositor (WAYLAND_DISPLAY) it runs natively on
+// Wayland.
 //
 // When no platform can be started (no display, no platform plugin, the
 // platform refusing), Qt's own messages are dropped, StartupErrorText() goes

@@ -16,8 +16,8 @@ source_dir="$3"
 TIMEOUT_S=30
 DEMO_CODE="ABP-101"
 
-if [[ -z "${ZARVO_ATSPI_SESSION:-}" ]]; then
-  exec env ZARVO_ATSPI_SESSION=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "dbus-daemon" >&2)
+if [[ -z "${ZARVO_IN_ATSPI_SESSION:-}" ]]; then
+  exec env ZARVO_IN_ATSPI_SESSION=1 "$source_dir/scripts/with-atspi" "$0" "$@"
 fi
 
 pids=()
@@ -34,13 +34,6 @@ wait_for() {
     sleep 0.1
   done
 }
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.a11y.Bus.GetAddress || fail "no accessibility bus"
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
 # The search goes to the built-in index host; serve the demo site there when
 # that host is this machine.

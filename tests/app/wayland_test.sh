@@ -16,8 +16,8 @@ source_dir="$3"
 TIMEOUT_S=30
 DEMO_CODE="ABP-101"
 
-if [[ -z "${ZARVO_WAYLAND_SESSION:-}" ]]; then
-  exec env ZARVO_WAYLAND_SESSION=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "dbus-daemon" >&2)
+if [[ -z "${ZARVO_IN_ATSPI_SESSION:-}" ]]; then
+  exec env ZARVO_IN_ATSPI_SESSION=1 "$source_dir/scripts/with-atspi" "$0" "$@"
 fi
 
 fail() { echo "wayland_test: $*" >&2; exit 1; }
@@ -51,12 +51,6 @@ weston --backend=headless-backend.so --use-pixman --socket="$socket" --idle-time
 pids+=($!)
 wait_for test -S "$XDG_RUNTIME_DIR/$socket" || { cat "$workdir/weston.log" >&2; fail "weston did not start"; }
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.a11y.Bus.GetAddress || fail "no accessibility bus"
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
 if ! curl -s -o /dev/null "http://$index_host/api.html"; then
   python3 "$source_dir/tools/demo_site.py" --port "$port" --quiet >/dev/null 2>&1 &

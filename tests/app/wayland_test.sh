@@ -4,8 +4,8 @@
 # another client's window on Wayland):
 #
 # - under weston's headless back end, a search on the demo site fills the
-#   list: once with the platform left to the program, once chosen by the
-#   user (QT_QPA_PLATFORM=wayland);
+#   list: with the platform left to the program, chosen by the user
+#   (QT_QPA_PLATFORM=wayland), and with an X server named that is not there;
 # - that compositor has no seat, hence no clipboard. Where the test runs on
 #   an X display, weston runs a second time inside it (its X11 back end gives
 #   it a keyboard and a clipboard): the Menu key on the list opens the menu
@@ -98,9 +98,11 @@ stop_program() {
 }
 
 start_weston headless headless-backend.so
-for platform in "" wayland; do
-  echo "wayland_test: headless compositor, QT_QPA_PLATFORM=${platform:-(unset)}, no X server"
-  search_on_wayland headless ${platform:+QT_QPA_PLATFORM=$platform}
+# Left to the program; chosen by the user; an X server named that is gone
+# (the program tries X first, then Wayland).
+for setting in "" QT_QPA_PLATFORM=wayland DISPLAY=:999; do
+  echo "wayland_test: headless compositor, ${setting:-no platform chosen}, no X server"
+  search_on_wayland headless ${setting:+"$setting"}
   stop_program
 done
 if WAYLAND_DISPLAY=headless wl-paste --list-types >/dev/null 2>&1; then

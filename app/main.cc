@@ -6,10 +6,9 @@
 
 int main(int argc, char** argv) {
   zarvo::PrepareApplication();
-  // The program takes no command line; Qt sees the program name only.
-  int qtArgc = argc > 0 ? 1 : 0;
-  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-  QApplication application(qtArgc, qtArgv);
+  // The program takes no command line; Qt sees the program name only. A
+  // start with no platform to show a window on ends inside this call.
+  std::unique_ptr<QApplication> application = zarvo::CreateApplication(argc > 0 ? argv[0] : nullptr);
 
   zarvo::MainWindow window;
   window.show();
@@ -18,5 +17,5 @@ int main(int argc, char** argv) {
     zarvo::ShowStartupError();
     return zarvo::kStartupFailedExitCode;
   }
-  return application.exec();
+  return application->exec();
 }

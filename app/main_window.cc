@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,7 +27,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
-#include <QPaintEvent>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
@@ -39,6 +41,7 @@
 #include "app/result_list_model.h"
 #include "app/search_command.h"
 #include "app/silent_web_page.h"
+#include "app/startup.h"
 #include "app/window_icon.h"
 #include "app/x11_window.h"
 #include "text/encoding.h"
@@ -80,7 +83,9 @@ constexpr int kColumnWidths[ResultListModel::kColumns] = {100, 80, 450};
 // than this, so a page that never stops posting cannot hold it forever.
 constexpr int kDispatchBudgetMs = 100;
 
-bool IsUserEvent(QEvent::Type type) {
+// Events that can run a handler of the window: input, timer ticks and queued
+// calls.
+bool IsInputTimerOrQueuedCall(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -97,6 +102,30 @@ bool IsUserEvent(QEvent::Type type) {
       return false;
   }
 }
+
+// The keys that ask for a context menu from the keyboard.
+bool IsMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+  return (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+         (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+}
+
+// A smooth progress bar with no frame: the done part in the highlight
+// colour, the rest in the window's face colour, edge to edge.
+class FramelessProgressBar : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const int range = maximum() - minimum();
+    if (range <= 0) return;
+    const int done = static_cast<int>(static_cast<long long>(width()) * (value() - minimum()) / range);
+    painter.fillRect(QRect(0, 0, done, height()), palette().color(QPalette::Highlight));
+  }
+};
 
 // The window is a window to a screen reader, not a mere pane.
 QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
@@ -124,7 +153,7 @@ class MainWindow::QuitGate : public QObject {
       quitRequested = true;
       return false;
     }
-    return quitRequested && dispatchDepth > 0 && IsUserEvent(event->type()) &&
+    return quitRequested && dispatchDepth > 0 && IsInputTimerOrQueuedCall(event->type()) &&
            window_->IsInWindow(watched);
   }
 
@@ -162,7 +191,8 @@ MainWindow::MainWindow(QWidget* parent)
                       area.y() + (area.height() - kOuterHeight) / 2);
   winId();
   SetOuterGeometry(outerTopLeft, kFrameGuess);
-  HideFromTaskbar(*this);
+  ShowInTaskbar(*this, false);
+  AskForNoMinimise(*this);
   windowHandle()->installEventFilter(this);
 
   quitGate_ = new QuitGate(this);
@@ -188,6 +218,9 @@ void MainWindow::CreateSearchRow() {
   编辑框1->setObjectName(QStringLiteral("编辑框1"));
   编辑框1->setMaxLength(std::numeric_limits<int>::max());
   编辑框1->setGeometry(96, 9, 136, 23);
+
+  // A screen reader names the edit box by its label.
+  标签1->setBuddy(编辑框1);
 
   按钮1 = new QPushButton(QStringLiteral("搜索"), this);
   按钮1->setObjectName(QStringLiteral("按钮1"));
@@ -239,6 +272,7 @@ void MainWindow::CreateTabs() {
                        listPalette.color(QPalette::Inactive, QPalette::Text));
   超级列表框1->setPalette(listPalette);
   超级列表框1->viewport()->installEventFilter(this);
+  超级列表框1->installEventFilter(this);
 
   // The view is cheap; its page, which starts the browser engine, comes
   // with StartBrowser().
@@ -268,7 +302,7 @@ void MainWindow::CreateStatusBar() {
     left = kPanelRightEdges[panel];
   }
 
-  进度条1 = new QProgressBar(this);
+  进度条1 = new FramelessProgressBar(this);
   进度条1->setObjectName(QStringLiteral("进度条1"));
   进度条1->setRange(0, kProgressShownMax);
   进度条1->setValue(0);
@@ -293,6 +327,14 @@ void MainWindow::CreateHiddenControls() {
   items_[0] = 菜单->addAction(QStringLiteral("复制"));
   items_[1] = 菜单->addAction(QStringLiteral("下载"));
   items_[2] = 菜单->addAction(QStringLiteral("播放"));
+  // An item counts as chosen when it is triggered, whether by the mouse, the
+  // keyboard or an assistive tool pressing it; the menu then closes.
+  for (QAction* item : items_) {
+    connect(item, &QAction::triggered, 菜单, [this, item] {
+      chosenItem_ = item;
+      菜单->hide();
+    });
+  }
 }
 
 void MainWindow::ConnectHandlers() {
@@ -343,14 +385,30 @@ int MainWindow::SelectedRow() const {
   return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-void MainWindow::ShowPopupMenu() {
-  QAction* chosen = 菜单->exec(QCursor::pos() + QPoint(3, 3));
+void MainWindow::ShowPopupMenu() { PopUpMenuAt(QCursor::pos() + QPoint(3, 3)); }
+
+void MainWindow::ShowPopupMenuAtSelection() {
+  const int row = SelectedRow();
+  QPoint place;  // in the list's own coordinates
+  if (row >= 0) {
+    const QModelIndex first = rows_->index(row, 0);
+    超级列表框1->scrollTo(first);
+    const QRect rowRect = 超级列表框1->visualRect(first);
+    place = 超级列表框1->viewport()->mapTo(超级列表框1, QPoint(rowRect.left(), rowRect.bottom() + 1));
+  }
+  PopUpMenuAt(超级列表框1->mapToGlobal(place));
+}
+
+void MainWindow::PopUpMenuAt(QPoint topLeft) {
+  chosenItem_ = nullptr;
+  菜单->exec(topLeft);
   // The item's handler is an event of its own: it runs once whoever showed
   // the menu has returned to the event loop.
   void (*handler)(MainWindow&) = nullptr;
-  if (chosen == items_[0]) handler = CopyMagnetLink;
-  if (chosen == items_[1]) handler = OpenMagnetLink;
-  if (chosen == items_[2]) handler = PlayMagnetLink;
+  if (chosenItem_ == items_[0]) handler = CopyMagnetLink;
+  if (chosenItem_ == items_[1]) handler = OpenMagnetLink;
+  if (chosenItem_ == items_[2]) handler = PlayMagnetLink;
+  chosenItem_ = nullptr;
   if (handler) {
     QMetaObject::invokeMethod(this, [this, handler] { handler(*this); }, Qt::QueuedConnection);
   }
@@ -421,6 +479,7 @@ bool MainWindow::BrowserStarted() const { return browserProfile_ != nullptr; }
 
 void MainWindow::StartBrowser(const QUrl& address) {
   if (BrowserStarted()) return;
+  ChooseBrowserGraphics();
   // A profile of our own that keeps nothing on disk and never serves a page
   // from its cache.
   browserProfile_ = new QWebEngineProfile;
@@ -448,37 +507,60 @@ void MainWindow::SetCurrentPage(int index) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == windowHandle()) {
-    // The window manager frames the window before it shows it; from the
-    // first exposure on, the frame that the outer size includes is known.
-    if (event->type() == QEvent::Expose || event->type() == QEvent::Move) FitOuterSize();
-    return false;
+  switch (event->type()) {
+    case QEvent::Expose:
+    case QEvent::Move:
+      if (watched == windowHandle()) FitOuterSize();
+      return false;
+    case QEvent::Resize:
+      if (auto* page = qobject_cast<QWidget*>(watched); page && IsTabPage(page)) PlacePageControl(page);
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      if (超级列表框1 && watched == 超级列表框1->viewport()) HandleListMouse(*static_cast<QMouseEvent*>(event));
+      return false;
+    case QEvent::KeyPress:
+      if (watched == 超级列表框1) return HandleListKey(*static_cast<QKeyEvent*>(event));
+      return false;
+    default:
+      return false;
   }
-  if (event->type() == QEvent::Resize && 选择夹1 && watched->parent() &&
-      watched->parent()->parent() == 选择夹1) {
-    PlacePageControl(static_cast<QWidget*>(watched));
-    return false;
+}
+
+void MainWindow::HandleListMouse(const QMouseEvent& mouse) {
+  switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+      // A press below the last row leaves no row selected.
+      if (!超级列表框1->indexAt(mouse.position().toPoint()).isValid()) 超级列表框1->clearSelection();
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (mouse.button() == Qt::LeftButton) ShowResultMenu(*this);
+      break;
+    case QEvent::MouseButtonRelease:
+      if (mouse.button() == Qt::RightButton) ShowResultMenu(*this);
+      break;
+    default:
+      break;
   }
-  if (超级列表框1 && watched == 超级列表框1->viewport()) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        // A press below the last row leaves no row selected.
-        if (!超级列表框1->indexAt(mouse->position().toPoint()).isValid()) {
-          超级列表框1->clearSelection();
-        }
-        break;
-      case QEvent::MouseButtonDblClick:
-        if (mouse->button() == Qt::LeftButton) ShowResultMenu(*this);
-        break;
-      case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::RightButton) ShowResultMenu(*this);
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
+}
+
+bool MainWindow::HandleListKey(const QKeyEvent& key) {
+  if (!IsMenuKey(key)) return false;
+  ShowResultMenuFromKeyboard(*this);
+  return true;
+}
+
+bool MainWindow::IsTabPage(const QWidget* widget) const {
+  return 选择夹1 && 选择夹1->indexOf(const_cast<QWidget*>(widget)) >= 0;
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager that minimises the window anyway (some draw the button
+  // whatever the window asks) gets a task-bar button back for it meanwhile,
+  // so that the user can bring it back.
+  if (event->type() == QEvent::WindowStateChange) ShowInTaskbar(*this, isMinimized());
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {

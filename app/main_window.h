@@ -25,9 +25,11 @@
 #include "text/text.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMouseEvent;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -123,6 +125,13 @@ class MainWindow : public QWidget {
   // returned to the event loop; a dismissed menu runs nothing.
   void ShowPopupMenu();
 
+  // ShowPopupMenuAtSelection()
+  //
+  // As ShowPopupMenu(), for the keyboard: the menu's top-left corner is at
+  // the left end of the selected row's lower edge (the row scrolled into
+  // view first), or at the list's top-left corner when no row is selected.
+  void ShowPopupMenuAtSelection();
+
   // Caption of the window. Example: SetCaption("Zarvo") sets the title bar.
   void SetCaption(const Text& caption);
 
@@ -155,6 +164,8 @@ class MainWindow : public QWidget {
   // paint on, or from the first SetBrowserAddress() or SetCurrentPage(1)
   // if that comes sooner. Until then nothing may ask 超文本浏览框1 for its
   // page or address, which would give it a page without its settings.
+  // Public for the tests only: that very rule leaves a test no other way to
+  // see whether the browser has started.
   bool BrowserStarted() const;
 
   // Selects page `index` of 选择夹1, clamped to 0..1.
@@ -162,7 +173,11 @@ class MainWindow : public QWidget {
   void SetCurrentPage(int index);
 
  protected:
+  // Routes the events of the native window (its frame), the tab pages
+  // (their control's place) and the result list (its menu) to their
+  // handlers below.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -182,6 +197,10 @@ class MainWindow : public QWidget {
   void PlaceStatusBar();
   void PlacePageControl(QWidget* page);
   bool IsInWindow(QObject* object) const;
+  bool IsTabPage(const QWidget* widget) const;
+  void HandleListMouse(const QMouseEvent& mouse);
+  bool HandleListKey(const QKeyEvent& key);
+  void PopUpMenuAt(QPoint topLeft);
 
   class QuitGate;
 
@@ -189,6 +208,7 @@ class MainWindow : public QWidget {
   QuitGate* quitGate_ = nullptr;
   QLabel* panels_[3] = {};
   QAction* items_[3] = {};
+  QAction* chosenItem_ = nullptr;  // the item triggered while the menu is up
   QWebEngineProfile* browserProfile_ = nullptr;
   QUrl initialAddress_;
   bool browserScheduled_ = false;

@@ -32,6 +32,8 @@ Text SelectedLink(const MainWindow& window) { return window.CellText(window.Sele
 
 void ShowResultMenu(MainWindow& window) { window.ShowPopupMenu(); }
 
+void ShowResultMenuFromKeyboard(MainWindow& window) { window.ShowPopupMenuAtSelection(); }
+
 void CopyMagnetLink(MainWindow& window) {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return;

@@ -18,6 +18,14 @@ class MainWindow;
 // item's handler runs after the menu has closed.
 void ShowResultMenu(MainWindow& window);
 
+// ShowResultMenuFromKeyboard()
+//
+// The handler of the Menu key and of Shift+F10 on the list: shows the same
+// menu at the selected row, or at the list's top-left corner when no row is
+// selected. The chosen item's handler runs after the menu has closed, as
+// after ShowResultMenu().
+void ShowResultMenuFromKeyboard(MainWindow& window);
+
 // CopyMagnetLink()
 //
 // Item "复制": the clipboard holds exactly the selected row's link, as

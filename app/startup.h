@@ -1,8 +1,15 @@
 // Start-up of the program: what has to be in place before the application
-// object exists, and the check that the window really came up.
+// object exists, the application object itself on a platform that can show
+// the window, the choice between drawing on the GPU and in software, and the
+// fatal start-up error when no window can be had.
 #ifndef ZARVO_APP_STARTUP_H_
 #define ZARVO_APP_STARTUP_H_
 
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QApplication;
 class QWidget;
 
 namespace zarvo {
@@ -11,23 +18,85 @@ namespace zarvo {
 //
 // Sets what the embedded browser needs before the application object is
 // created: its sandbox off when the process runs as root (the browser's
-// helper processes refuse to start otherwise), drawing in software, no
-// background network traffic, and shared graphics contexts.
+// helper processes refuse to start otherwise), shared graphics contexts, and
+// no chatter from the engine about its own set-up.
 void PrepareApplication();
+
+// CreateApplication()
+//
+// The application object, named `programName`, with no other command line.
+// Unless the user chose a platform (QT_QPA_PLATFORM), it runs on X where the
+// session offers an X server (DISPLAY is set, XWayland included), falling
+// back to Wayland: only on X are the window's place, fixed frame and
+// tool-window nature the program's own rather than the compositor's. With no
+// X server but a Wayland compositor (WAYLAND_DISPLAY) it runs natively on
+// Wayland.
+//
+// When no platform can be started (no display, no platform plugin, the
+// platform refusing), Qt's own messages are dropped, StartupErrorText() goes
+// to standard error and the process ends at once with
+// kStartupFailedExitCode (status 255). Qt's messages of a start that
+// succeeds are passed on as usual.
+std::unique_ptr<QApplication> CreateApplication(const char* programName);
 
 // WindowCameUp()
 //
 // True iff `window` has a window of the platform behind it after show().
 bool WindowCameUp(const QWidget& window);
 
+// StartupErrorText()
+//
+// The fatal start-up message, UTF-8: "运行时出错!", CR LF CR LF,
+// "错误信息：载入启动窗口失败" and CR LF.
+std::string_view StartupErrorText();
+
 // ShowStartupError()
 //
-// The fatal start-up message box: "运行时出错!", two line breaks,
-// "错误信息：载入启动窗口失败" and one line break.
+// Shows StartupErrorText() in a message box. Needs the application object.
 void ShowStartupError();
 
-// The exit code after ShowStartupError().
+// The exit code after a failed start.
 inline constexpr int kStartupFailedExitCode = -1;
+
+// BrowserSwitches()
+//
+// The browser engine's command line: `userSwitches` (what the user put in
+// QTWEBENGINE_CHROMIUM_FLAGS) kept as they stand, then ours: no background
+// traffic, and no GPU unless `hardwareRendering`.
+//
+// Example:
+//   BrowserSwitches("--lang=de", true)
+//       == "--lang=de --disable-background-networking --disable-quic"
+//   BrowserSwitches("", false)
+//       == "--disable-background-networking --disable-quic --disable-gpu"
+std::string BrowserSwitches(std::string_view userSwitches, bool hardwareRendering);
+
+// IsSoftwareRenderer()
+//
+// True iff the OpenGL renderer named `renderer` (GL_RENDERER) draws on the
+// processor: Mesa's llvmpipe, softpipe and swrast, SwiftShader; any case.
+//
+// Example: IsSoftwareRenderer("llvmpipe (LLVM 15.0.6, 256 bits)") == true;
+// IsSoftwareRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)") == false
+bool IsSoftwareRenderer(std::string_view renderer);
+
+// DisplayRendersInHardware()
+//
+// True iff the display offers OpenGL drawn by a GPU: a context can be made
+// current and its renderer is not a software one. Needs the application
+// object; costs a context, so it is asked once, by ChooseBrowserGraphics().
+bool DisplayRendersInHardware();
+
+// ChooseBrowserGraphics()
+//
+// Decides, once, how the browser draws: on the GPU where
+// DisplayRendersInHardware(), otherwise in software (the engine's
+// --disable-gpu, and Qt Quick's software renderer for the browser's view,
+// unless the user chose a Qt Quick back end). Sets QTWEBENGINE_CHROMIUM_FLAGS
+// to BrowserSwitches() of what the user had set there. Call it after the
+// application object exists and before the browser engine starts; later
+// calls do nothing. Returns the decision: true for the GPU.
+bool ChooseBrowserGraphics();
 
 }  // namespace zarvo
 

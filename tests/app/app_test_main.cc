@@ -1,5 +1,5 @@
-// The window tests' main: one QApplication per process, prepared as the
-// program prepares its own. Listing the tests needs no display.
+// The window tests' main: one QApplication per process, made as the
+// program makes its own. Listing the tests needs no display.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   zarvo::PrepareApplication();
-  QApplication application(argc, argv);
+  std::unique_ptr<QApplication> application = zarvo::CreateApplication(argv[0]);
   return RUN_ALL_TESTS();
 }

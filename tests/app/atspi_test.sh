@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# A screen reader reads the window over AT-SPI: the label, the edit box's
-# text, the button, the status panels and the result list's cells after a
-# search on the demo site. Runs the real program on the current X display,
-# in a D-Bus session of its own with an accessibility bus that is switched
-# on, as it is when a screen reader runs.
+# A screen reader reads and drives the window over AT-SPI: it types the code
+# into the edit box and presses "搜索", then reads the label, the edit box,
+# the button, the status panels and the result list's cells after the search
+# on the demo site; the Menu key on the list opens "菜单", whose items it
+# reads, and pressing "复制" there copies the row's link. Runs the real
+# program on the current X display, in a D-Bus session of its own with an
+# accessibility bus that is switched on, as it is when a screen reader runs.
 #
 # Usage: atspi_test.sh PROGRAM INDEX_HOST SOURCE_DIR
 set -euo pipefail
@@ -13,12 +15,9 @@ index_host="$2"
 source_dir="$3"
 TIMEOUT_S=30
 DEMO_CODE="ABP-101"
-# Places in the window's client area of the edit box and the button.
-EDIT_BOX_AT=(150 20)
-BUTTON_AT=(292 20)
 
-if [[ -z "${ZARVO_ATSPI_SESSION:-}" ]]; then
-  exec env ZARVO_ATSPI_SESSION=1 dbus-run-session -- "$0" "$@" 2> >(grep -v "dbus-daemon" >&2)
+if [[ -z "${ZARVO_IN_ATSPI_SESSION:-}" ]]; then
+  exec env ZARVO_IN_ATSPI_SESSION=1 "$source_dir/scripts/with-atspi" "$0" "$@"
 fi
 
 pids=()
@@ -35,13 +34,6 @@ wait_for() {
     sleep 0.1
   done
 }
-
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-wait_for gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.a11y.Bus.GetAddress || fail "no accessibility bus"
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<true>' >/dev/null
 
 # The search goes to the built-in index host; serve the demo site there when
 # that host is this machine.
@@ -61,13 +53,14 @@ pids+=($!)
 wait_for xdotool search --onlyvisible --name Zarvo || fail "the window did not appear"
 window="$(xdotool search --onlyvisible --name Zarvo | head -n1)"
 
-read_tree() { /usr/bin/python3 "$source_dir/tests/app/atspi_reader.py" zarvo; }
+atspi() { /usr/bin/python3 "$source_dir/tests/app/atspi_driver.py" zarvo "$@"; }
+read_tree() { atspi; }
 search_done() { [[ "$(read_tree)" == *$'\t状态:搜索完成.'* ]]; }
 wait_for read_tree || fail "the program is not on the accessibility bus"
 
-xdotool mousemove --window "$window" "${EDIT_BOX_AT[@]}" click 1 type "$DEMO_CODE"
+atspi set-text text "请输入番号：" "$DEMO_CODE" || fail "the edit box takes no text"
 if [[ -n "$search" ]]; then
-  xdotool mousemove --window "$window" "${BUTTON_AT[@]}" click 1
+  atspi press "push button" "搜索" || fail "the button cannot be pressed"
   wait_for search_done || { read_tree >&2; fail "the search did not finish"; }
 fi
 tree="$(read_tree)"
@@ -78,7 +71,7 @@ expect() {
 expect $'frame\tZarvo种子搜索器 V1.1 群号:'
 expect $'label\t请输入番号：'
 expect $'push button\t搜索'
-expect $'text\t\t'"$DEMO_CODE"
+expect $'text\t请输入番号：\t'"$DEMO_CODE"
 expect $'status bar\t'
 expect $'column header\t磁性链接(迅雷下载&双击打开)'
 if [[ -n "$search" ]]; then
@@ -91,4 +84,25 @@ else
   expect $'label\t状态:待搜索'
 fi
 expect $'label\t进度：'
+
+if [[ -n "$search" ]]; then
+  # The Menu key on the list, with the first row selected, opens the menu;
+  # a screen reader reads its items and presses "复制".
+  link="$(grep -m1 -oP '^cell\tmagnet:[^\t]*' <<<"$tree" | cut -f2)"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+  atspi select-row 0 || fail "the list's rows cannot be selected"
+  # The list offers no focus action: Tab to it from the edit box, as a user
+  # would, through the button.
+  for focus in "text 请输入番号：" "push button 搜索" "table "; do
+    role="${focus% *}"
+    wait_for atspi focused "$role" "${focus##* }" || fail "the focus did not reach the $role"
+    [[ "$role" == table ]] || xdotool key --clearmodifiers Tab
+  done
+  items="$(atspi press-in-menu "复制" xdotool key --clearmodifiers Menu)" ||
+    fail "the Menu key on the list shows no menu a screen reader can press in: $items"
+  [[ "$items" == $'menu item\t复制\nmenu item\t下载\nmenu item\t播放' ]] ||
+    fail "a screen reader reads the menu as: $items"
+  copied() { [[ "$(xclip -selection clipboard -o 2>/dev/null)" == "$link" ]]; }
+  wait_for copied || fail "pressing 复制 left \"$(xclip -selection clipboard -o 2>&1)\", not $link"
+fi
 echo "atspi_test: a screen reader reads the window"

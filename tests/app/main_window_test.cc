@@ -9,6 +9,8 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -106,10 +109,12 @@ TEST_F(MainWindowTest, StartsWithTheInitialStateOfEveryControl) {
   EXPECT_FALSE(window().超级编辑框1->isVisible());
   EXPECT_EQ(window().标签1->text(), QStringLiteral("请输入番号："));
   EXPECT_EQ(window().按钮1->text(), QStringLiteral("搜索"));
-  EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("Zarvo种子搜索器 V1.1 群号:")));
-  bool numberFollows = false;
-  window().windowTitle().mid(20).toInt(&numberFollows);
-  EXPECT_TRUE(numberFollows) << window().windowTitle().toStdString();
+  // The group number follows the prefix, every digit of it.
+  const QString captionPrefix = QStringLiteral("Zarvo种子搜索器 V1.1 群号:");
+  EXPECT_TRUE(window().windowTitle().startsWith(captionPrefix));
+  const QString groupNumber = window().windowTitle().mid(captionPrefix.size());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A[1-9][0-9]*\\z")).match(groupNumber).hasMatch())
+      << window().windowTitle().toStdString();
 
   QList<QAction*> items = window().菜单->actions();
   ASSERT_EQ(items.size(), 3);
@@ -257,16 +262,14 @@ TEST_F(MainWindowTest, ProgressStoresClampedTo32767AndShowsClampedTo100) {
 }
 
 TEST_F(MainWindowTest, TimerPeriodRules) {
-  QSignalSpy ticks(window().时钟1, &QTimer::timeout);
-  QElapsedTimer clock;
-
-  // Writing the running period again does not restart the countdown.
+  // Writing the running period again does not restart the countdown: once
+  // part of it has run, what is left does not grow back.
   window().SetTimerPeriod(200);
-  clock.start();
-  QTest::qWait(120);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window().时钟1->remainingTime() < 150; }, kWaitMs));
+  const int leftBefore = window().时钟1->remainingTime();
   window().SetTimerPeriod(200);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() > 0; }, kWaitMs));
-  EXPECT_LT(clock.elapsed(), 300);
+  EXPECT_TRUE(window().时钟1->isActive());
+  EXPECT_LE(window().时钟1->remainingTime(), leftBefore);
 
   for (int stop : {0, -1}) {
     SCOPED_TRACE(stop);
@@ -487,17 +490,44 @@ TEST_F(MainWindowTest, MenuItemHandlerRunsAfterTheMenuClosedAndItsCallerReturned
   EXPECT_TRUE(QTest::qWaitFor([&] { return window().选择夹1->currentIndex() == 1; }, kWaitMs));
 }
 
+// Takes the desktop's place for magnet links while it exists, and counts the
+// links it is asked to open.
+class MagnetOpener : public QObject {
+  Q_OBJECT
+
+ public:
+  MagnetOpener() { QDesktopServices::setUrlHandler(QStringLiteral("magnet"), this, "Open"); }
+  ~MagnetOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("magnet")); }
+  int opened = 0;
+
+ public slots:
+  void Open(const QUrl&) { ++opened; }
+};
+
+// Esc on each highlighted item in turn runs none of them: the clipboard
+// keeps what it had ("复制"), no desktop opener is asked ("下载") and the
+// browser stays where it was ("播放").
 TEST_F(MainWindowTest, DismissedMenuRunsNothing) {
   FillRows(1);
+  window().SetCellText(0, 2, "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567");
   window().超级列表框1->selectRow(0);
-  MenuDriver driver(window().菜单, {Qt::Key_Down, Qt::Key_Escape});
-  window().ShowPopupMenu();
-  EXPECT_EQ(driver.shown(), 1);
-  bool marker = false;
-  QMetaObject::invokeMethod(&window(), [&] { marker = true; }, Qt::QueuedConnection);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
-  EXPECT_EQ(window().选择夹1->currentIndex(), 0);
-  EXPECT_EQ(window().超文本浏览框1->url().query(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("held before the menu"));
+  MagnetOpener opener;
+  for (int highlighted = 1; highlighted <= 3; ++highlighted) {
+    SCOPED_TRACE(highlighted);
+    QList<Qt::Key> keys(highlighted, Qt::Key_Down);
+    keys.append(Qt::Key_Escape);
+    MenuDriver driver(window().菜单, keys);
+    window().ShowPopupMenu();
+    EXPECT_EQ(driver.shown(), 1);
+    bool marker = false;
+    QMetaObject::invokeMethod(&window(), [&] { marker = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return marker; }, kWaitMs));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("held before the menu"));
+    EXPECT_EQ(opener.opened, 0);
+    EXPECT_EQ(window().选择夹1->currentIndex(), 0);
+    EXPECT_EQ(window().超文本浏览框1->url().query(), QString());
+  }
 }
 
 TEST_F(MainWindowTest, EscAndEnterDoNothing) {
@@ -595,6 +625,119 @@ TEST_F(MainWindowTest, ScreenReaderSeesStatusCellsButtonAndEditBox) {
   EXPECT_EQ(link->text(QAccessible::Name), QStringLiteral("link0"));
 }
 
+// The Menu key and Shift+F10, pressed on the real keyboard of the display,
+// show the menu at the selected row, or at the list's corner with none.
+TEST_F(MainWindowTest, MenuKeysShowTheMenuAtTheSelectedRow) {
+  FillRows(40);  // more than fit: the selected row is scrolled into view
+  QTableView* list = window().超级列表框1;
+  const struct {
+    const char* keys;
+    int row;  // -1: none selected
+  } cases[] = {{"Menu", 1}, {"shift+F10", 35}, {"Menu", -1}, {"shift+F10", -1}};
+  MenuDriver closer(window().菜单);
+  int shown = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.keys << " on row " << c.row);
+    if (c.row < 0) {
+      list->clearSelection();
+    } else {
+      list->selectRow(c.row);
+    }
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }, kWaitMs));
+    RunXdotool({"key", "--clearmodifiers", c.keys});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.shown() == shown + 1; }, kWaitMs));
+    ++shown;
+    QPoint expected = list->mapToGlobal(QPoint(0, 0));
+    if (c.row >= 0) {
+      QRect row = list->visualRect(list->model()->index(c.row, 0));
+      EXPECT_TRUE(list->viewport()->rect().contains(row.center())) << "row not scrolled into view";
+      expected = list->viewport()->mapToGlobal(QPoint(row.left(), row.bottom() + 1));
+    }
+    EXPECT_EQ(closer.shownAt(), expected);
+    EXPECT_EQ(window().SelectedRow(), c.row);
+  }
+}
+
+// An item chosen from a menu opened by the keyboard runs as after a mouse
+// pop-up: "播放" shows the page "播放" with the row's hash.
+TEST_F(MainWindowTest, ItemChosenFromTheKeyboardMenuRuns) {
+  FillRows(2);
+  window().SetCellText(1, 2, "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567");
+  window().超级列表框1->selectRow(1);
+  window().超级列表框1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window().超级列表框1->hasFocus(); }, kWaitMs));
+  MenuDriver driver(window().菜单, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+  RunXdotool({"key", "--clearmodifiers", "Menu"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window().选择夹1->currentIndex() == 1; }, kWaitMs));
+  EXPECT_EQ(driver.shown(), 1);
+  EXPECT_EQ(window().超文本浏览框1->url().query(), QStringLiteral("url=0123456789ABCDEF0123456789ABCDEF01234567"));
+}
+
+// The progress bar has no frame: a full bar is the highlight colour to its
+// very edges, an empty one has none of it, and the done part starts at the
+// left edge.
+TEST_F(MainWindowTest, ProgressBarHasNoFrame) {
+  QProgressBar* bar = window().进度条1;
+  const QRgb done = bar->palette().color(QPalette::Highlight).rgb();
+  const struct {
+    int position;
+    int doneColumns;  // columns of the bar in the highlight colour
+  } cases[] = {{100, bar->width()}, {0, 0}, {50, bar->width() / 2}, {150, bar->width()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    window().SetProgressPosition(c.position);
+    const QImage image = bar->grab().toImage();
+    ASSERT_EQ(image.width(), bar->width());
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = 0; y < image.height(); ++y) {
+        if ((image.pixel(x, y) == done) != (x < c.doneColumns)) {
+          FAIL() << "pixel " << x << "," << y << " is " << std::hex << image.pixel(x, y);
+        }
+      }
+    }
+  }
+}
+
+// Motif function and decoration bits, as window managers read them.
+constexpr unsigned long kMotifResize = 1u << 1, kMotifMinimise = 1u << 3, kMotifMaximise = 1u << 4;
+constexpr unsigned long kMotifDecorResize = 1u << 2, kMotifDecorMinimise = 1u << 5, kMotifDecorMaximise = 1u << 6;
+
+TEST_F(MainWindowTest, AsksForNoMinimiseInTheMotifHints) {
+  const std::string properties = XProperties(window());
+  const QRegularExpression hints(QStringLiteral("_MOTIF_WM_HINTS\\(_MOTIF_WM_HINTS\\) = (\\w+), (\\w+), (\\w+)"));
+  const QRegularExpressionMatch found = hints.match(QString::fromStdString(properties));
+  ASSERT_TRUE(found.hasMatch()) << properties;
+  const unsigned long fields = found.captured(1).toULong(nullptr, 16);
+  const unsigned long functions = found.captured(2).toULong(nullptr, 16);
+  const unsigned long decorations = found.captured(3).toULong(nullptr, 16);
+  EXPECT_EQ(fields & 3u, 3u) << "functions and decorations both count";
+  EXPECT_EQ(functions & (1u | kMotifResize | kMotifMinimise | kMotifMaximise), 0u);
+  EXPECT_EQ(decorations & (1u | kMotifDecorResize | kMotifDecorMinimise | kMotifDecorMaximise), 0u);
+}
+
+bool HasState(const QWidget& window, const char* state) {
+  return XProperties(window).find(state) != std::string::npos;
+}
+
+// openbox draws a minimise button whatever the window asks. Minimised
+// there, the window gets a task-bar button meanwhile; activating it, as a
+// task bar or window list does, brings it back, without the button again.
+TEST_F(MainWindowTest, MinimisedAnywayItCanBeBroughtBack) {
+  const QString id = QString::number(window().winId());
+  ASSERT_TRUE(HasState(window(), "_NET_WM_STATE_SKIP_TASKBAR"));
+  RunXdotool({"windowminimize", id});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window().isMinimized(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !HasState(window(), "_NET_WM_STATE_SKIP_TASKBAR"); }, kWaitMs))
+      << XProperties(window());
+
+  RunXdotool({"windowactivate", id});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window().isMinimized() && window().isActiveWindow(); }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return HasState(window(), "_NET_WM_STATE_SKIP_TASKBAR"); }, kWaitMs))
+      << XProperties(window());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Outer(window()).size() == QSize(652, 485); }, kWaitMs));
+}
+
 TEST(MainWindowBrowser, LoadsThePlaybackPageFromTheNetworkEveryTime) {
   // The page says it may be cached for a day; the browser asks again anyway.
   testing::LoopbackServer server({{.bytes =
@@ -662,3 +805,5 @@ TEST(MainWindowBrowser, ShowsNoDialogOfItsOwn) {
 
 }  // namespace
 }  // namespace zarvo
+
+#include "main_window_test.moc"

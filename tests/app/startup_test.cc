@@ -1,0 +1,115 @@
+// Start-up: the program on no platform at all ends with the fatal message
+// and status 255, on a platform it comes up; the browser draws on the GPU
+// only where the display has one, and the user's browser switches stay.
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <string>
+
+#include "app/main_window.h"
+
+namespace zarvo {
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
+  // Each case leaves the program no platform to make its window on.
+  const struct {
+    const char* what;
+    QStringList set;  // NAME=VALUE
+  } cases[] = {
+      {"no display at all, no platform chosen", {}},
+      {"a platform that does not exist", {"QT_QPA_PLATFORM=nosuch"}},
+      {"a platform that refuses: Wayland without a compositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nothing-here"}},
+      {"an X server that is not there", {"DISPLAY=:999"}},
+  };
+  // A session's own runtime folder, as every desktop session has one.
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    for (const QString& setting : c.set) {
+      environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZARVO_PROGRAM), {});
+    ASSERT_TRUE(program.waitForFinished(kWaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 255);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), std::string(StartupErrorText()));
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+  }
+  EXPECT_EQ(StartupErrorText(), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+}
+
+TEST(BrowserSwitches, KeepTheUserSwitchesAndDropTheGpuOnlyInSoftware) {
+  const struct {
+    const char* user;
+    bool hardware;
+    const char* switches;
+  } cases[] = {
+      {"", true, "--disable-background-networking --disable-quic"},
+      {"", false, "--disable-background-networking --disable-quic --disable-gpu"},
+      {"--lang=de --enable-logging", true, "--lang=de --enable-logging --disable-background-networking --disable-quic"},
+      {"--ignore-gpu-blocklist ", false,
+       "--ignore-gpu-blocklist --disable-background-networking --disable-quic --disable-gpu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    EXPECT_EQ(BrowserSwitches(c.user, c.hardware), c.switches);
+  }
+}
+
+TEST(IsSoftwareRenderer, KnowsMesaAndSwiftShaderFromGpus) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa X11 swrast", true},
+      {"Google SwiftShader", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce GTX 1650/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.renderer);
+    EXPECT_EQ(IsSoftwareRenderer(c.renderer), c.software);
+  }
+}
+
+// In this process the browser has not started yet: the test is the first
+// to start it, with a switch of the user's own already set.
+TEST(BrowserGraphics, FollowTheDisplayAndKeepTheUserSwitches) {
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--user-switch=1");
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.BrowserStarted(); }, kWaitMs));
+
+  const bool hardware = DisplayRendersInHardware();
+  EXPECT_EQ(ChooseBrowserGraphics(), hardware);
+  const std::string switches = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString();
+  EXPECT_EQ(switches, BrowserSwitches("--user-switch=1", hardware));
+  EXPECT_EQ(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), !hardware);
+}
+
+}  // namespace
+}  // namespace zarvo

@@ -94,6 +94,8 @@ std::unique_ptr<QApplication> CreateApplication(const char* programName) {
   QtMessageHandler previous = qInstallMessageHandler(HoldMessageOrFail);
   auto application = std::make_unique<QApplication>(argc, argv);
   qInstallMessageHandler(previous);
+  // A Wayland compositor finds the window's menu entry and icon by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZARVO_APP_ID));
   heldMessages = nullptr;
   for (const HeldMessage& message : held) {
     QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());

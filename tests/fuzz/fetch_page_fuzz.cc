@@ -21,7 +21,7 @@ class ScriptedClient final : public HttpClient {
 
   int requests = 0;
 
-  HttpHandle Open(const Text&, HttpAccess, const std::optional<Text>&, const std::optional<Text>&) override {
+  HttpHandle Open(const Text&, const std::optional<Text>&) override {
     return Next();
   }
   HttpHandle Connect(HttpHandle, const Text&, int32_t) override { return Next(); }
@@ -30,7 +30,10 @@ class ScriptedClient final : public HttpClient {
     position_ = 0;
     return Next();
   }
-  bool SendRequest(HttpHandle, const Text&, std::string_view) override { return true; }
+  bool SendRequest(HttpHandle, const Text&, std::string_view, HttpBudget& budget) override {
+    --budget.requestsLeft;
+    return true;
+  }
   bool ReadFile(HttpHandle, char* buffer, uint32_t size, uint32_t* bytesRead) override {
     size_t n = std::min<size_t>(size, body_.size() - position_);
     memcpy(buffer, body_.data() + position_, n);
@@ -71,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedClient client(headers, body);
   FetchSetup setup{client};
   setup.bodyLimit = 4096;
-  setup.redirectLimit = 3;
+  setup.requestLimit = 4;
   Text cookies = "sid=1; lang=zh", returned, extra, location, raw;
   ByteBuffer post;
   const ByteBuffer result = FetchPage(setup, "index.example/search/abc/", 0, std::nullopt, &cookies, &returned,
                                       &extra, &location, 1, &post, std::nullopt, &raw);
 
-  Check(client.requests <= 1 + setup.redirectLimit, "the 301 chain is bounded");
+  Check(client.requests <= setup.requestLimit, "the 301 chain is bounded");
   Check(result.size() <= 2 * setup.bodyLimit, "the body is bounded");
   Check(raw.size() <= 5000, "raw headers fit their buffer");
   Check(extra.view().find("Referer: ") != std::string_view::npos, "default header lines appended");

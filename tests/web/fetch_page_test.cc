@@ -18,7 +18,7 @@ using ::zarvo::testing::LoopbackServer;
 using ::zarvo::testing::RefusedLoopbackPort;
 using ::zarvo::testing::ScriptedReply;
 
-const CurlLimits kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
 const std::string kAgent = kDefaultUserAgent;
 const std::string kDefaultLines =
     "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";

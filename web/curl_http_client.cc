@@ -76,30 +76,26 @@ std::string ProxyFor(std::string_view list, std::string_view scheme) {
 // One request of a redirect chain: where it goes.
 struct Hop {
   std::string address;  // absolute; a relative Location is resolved against it
-  std::string host;
   bool secure = false;
 };
 
 // The hop a Location value leads to from `from`, or nullopt when it is not
-// an HTTP or HTTPS address. One parse gives address, host and scheme.
+// an HTTP or HTTPS address. One parse gives the address and its scheme.
 std::optional<Hop> ResolveLocation(const Hop& from, const std::string& location) {
   CURLU* url = curl_url();
   if (url == nullptr) return std::nullopt;
   std::optional<Hop> hop;
   char* address = nullptr;
-  char* host = nullptr;
   char* scheme = nullptr;
   if (Succeeded(curl_url_set(url, CURLUPART_URL, from.address.c_str(), 0)) &&
       Succeeded(curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE)) &&
       Succeeded(curl_url_get(url, CURLUPART_URL, &address, 0)) &&
-      Succeeded(curl_url_get(url, CURLUPART_HOST, &host, 0)) &&
       Succeeded(curl_url_get(url, CURLUPART_SCHEME, &scheme, 0))) {
     bool http = IsNamed(scheme, "http");
     bool https = IsNamed(scheme, "https");
-    if (http || https) hop = Hop{address, host, https};
+    if (http || https) hop = Hop{address, https};
   }
   curl_free(address);
-  curl_free(host);
   curl_free(scheme);
   curl_url_cleanup(url);
   return hop;
@@ -339,18 +335,17 @@ struct CurlHttpClient::Request {
     return ok;
   }
 
-  // What differs per hop: address, request target, proxy, and the connect
-  // timeout, which never reaches past the deadline.
-  bool SetUpHop(const std::optional<std::string>& target) {
+  // What differs per hop: the address, the request target (the object name
+  // byte for byte on the first hop, nullopt for libcurl's own), the proxy,
+  // and the connect timeout, which never reaches past the deadline.
+  bool SetUpHop(const std::string& url, std::optional<std::string> target) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(budget->deadline - Clock::now());
     long connectMs = static_cast<long>(std::max<int64_t>(1, std::min(settings.connectTimeout, left).count()));
     std::string proxy = ProxyServer();
     // Through a proxy a plain-HTTP request line names the absolute address.
-    std::optional<std::string> requestTarget = target;
-    if (target && !proxy.empty() && !hop.secure) requestTarget = hop.address;
-    std::string url = target ? hop.address.substr(0, hop.address.size() - target->size()) + "/" : hop.address;
+    if (target && !proxy.empty() && !hop.secure) target = hop.address;
     return Succeeded(curl_easy_setopt(easy, CURLOPT_URL, url.c_str())) &&
-           Succeeded(curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, requestTarget ? requestTarget->c_str() : nullptr)) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target ? target->c_str() : nullptr)) &&
            Succeeded(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str())) &&
            Succeeded(curl_easy_setopt(easy, CURLOPT_NOPROXY, "")) &&
            Succeeded(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs));
@@ -366,10 +361,10 @@ struct CurlHttpClient::Request {
     if (easy == nullptr || multi == nullptr || headerList == nullptr) return false;
     body.assign(bodyBytes);
     hop.secure = (flags & kHttpSecure) != 0;
-    hop.host = host;
-    hop.address = std::string(hop.secure ? "https://" : "http://") + host +
-                  (port != 0 ? ":" + std::to_string(port) : "") + objectName;
-    if (!SetUpRequest() || !SetUpHop(objectName)) return false;
+    std::string origin =
+        std::string(hop.secure ? "https://" : "http://") + host + (port != 0 ? ":" + std::to_string(port) : "");
+    hop.address = origin + objectName;
+    if (!SetUpRequest() || !SetUpHop(origin + "/", objectName)) return false;
     --budget->requestsLeft;
     return Attach();
   }
@@ -389,7 +384,7 @@ struct CurlHttpClient::Request {
     uploaded = 0;
     bool ok = Succeeded(curl_easy_setopt(easy, CURLOPT_HEADERDATA, this)) &&
               Succeeded(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this)) &&
-              Succeeded(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this)) && SetUpHop(std::nullopt);
+              Succeeded(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this)) && SetUpHop(hop.address, std::nullopt);
     // 301, 302 and 303 turn the request into a bodiless GET, as browsers do.
     int status = answer.status();
     if (ok && (status == 301 || status == 302 || status == 303) && (verb != "GET" || !body.empty())) {

@@ -1,6 +1,7 @@
 // Feeds arbitrary raw headers and bodies to FetchPage through a client that
 // answers from the input: the header scan (cookies, Location, "301"), the
-// charset probe and the conversion must take any bytes.
+// charset probe and the conversion must take any bytes, and nothing the
+// server sends may split a line of the next request.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +21,7 @@ class ScriptedClient final : public HttpClient {
   ScriptedClient(std::string_view headers, std::string_view body) : headers_(headers), body_(body) {}
 
   int requests = 0;
+  bool splitLine = false;  // a header text held a control byte outside CR LF
 
   HttpHandle Open(const Text&, const std::optional<Text>&) override {
     return Next();
@@ -30,7 +32,13 @@ class ScriptedClient final : public HttpClient {
     position_ = 0;
     return Next();
   }
-  bool SendRequest(HttpHandle, const Text&, std::string_view, HttpBudget& budget) override {
+  bool SendRequest(HttpHandle, const Text& headers, std::string_view, HttpBudget& budget) override {
+    std::string_view h = headers.view();
+    for (size_t i = 0; i < h.size(); ++i) {
+      auto b = static_cast<unsigned char>(h[i]);
+      bool lineBreak = (b == '\r' && i + 1 < h.size() && h[i + 1] == '\n') || (b == '\n' && i > 0 && h[i - 1] == '\r');
+      if ((b < 0x20 || b == 0x7F) && !lineBreak) splitLine = true;
+    }
     --budget.requestsLeft;
     return true;
   }
@@ -81,6 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                       &extra, &location, 1, &post, std::nullopt, &raw);
 
   Check(client.requests <= setup.requestLimit, "the 301 chain is bounded");
+  Check(client.requests == 1 || headers.find("Location:") != std::string_view::npos,
+        "a 301 is followed only to a Location line");
+  Check(!client.splitLine, "no byte from the server splits a header line");
   Check(result.size() <= 2 * setup.bodyLimit, "the body is bounded");
   Check(raw.size() <= 5000, "raw headers fit their buffer");
   Check(extra.view().find("Referer: ") != std::string_view::npos, "default header lines appended");

@@ -2,8 +2,8 @@
 // sends one request with its default header lines, reads the whole body and
 // the raw response headers, closes every handle, and only then looks at the
 // headers: it gathers the returned cookies, picks the Location, follows a
-// "301" answer by calling itself, and converts a body that declares
-// "charset=utf-8" from UTF-8 to GBK.
+// "301" answer with a further exchange of its own, and converts a body that
+// declares "charset=utf-8" from UTF-8 to GBK.
 //
 // The call blocks until it is done. It keeps nothing between calls. No
 // failure is reported: a request that cannot be opened gives an empty body,

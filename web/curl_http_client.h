@@ -25,9 +25,11 @@
 // settings may still come from the environment: OpenSSL reads its
 // configuration file from OPENSSL_CONF, and libcurl's TLS layer appends the
 // session keys of each HTTPS connection to the file SSLKEYLOGFILE names.
-// Neither changes where a request goes or what it carries; both can only be
-// set by whoever starts the process, who can already read its memory, so
-// they are left as the system's TLS tools expect them. The system resolver
+// (libcurl would also read CURL_SSL_BACKEND to choose among TLS libraries,
+// but Debian's build has only OpenSSL.) Neither changes where a request
+// goes or what it carries; both can only be set by whoever starts the
+// process, who can already read its memory, so they are left as the
+// system's TLS tools expect them. The system resolver
 // turns names into addresses with its own configuration, as for every
 // program on the machine.
 //

@@ -484,7 +484,8 @@ HttpHandle CurlHttpClient::Open(const Text& agent, const std::optional<Text>& pr
   auto session = std::make_unique<Session>();
   // The agent is one header value: it ends before a byte that would split it.
   std::string_view value = agent.view();
-  session->agent = std::string(value.substr(0, std::find_if(value.begin(), value.end(), SplitsHeaderLine) - value.begin()));
+  auto end = std::find_if(value.begin(), value.end(), SplitsHeaderLine);
+  session->agent = std::string(value.begin(), end);
   if (proxyList) session->proxyList = proxyList->str();
   HttpHandle handle = NextHandle();
   sessions_.emplace(handle, std::move(session));

@@ -47,13 +47,12 @@ TlsIdentity SelfSignedLoopbackIdentity() {
   X509* certificate = X509_new();
   if (key == nullptr || certificate == nullptr) Fail("key");
   X509_NAME* name = X509_get_subject_name(certificate);
-  bool ok = X509_set_version(certificate, 2) == 1 &&
-            ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1) == 1 &&
+  bool ok = X509_set_version(certificate, 2) == 1 && ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1) == 1 &&
             X509_gmtime_adj(X509_getm_notBefore(certificate), -60) != nullptr &&
             X509_gmtime_adj(X509_getm_notAfter(certificate), kValidSeconds) != nullptr &&
             X509_set_pubkey(certificate, key) == 1 &&
-            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                       reinterpret_cast<const unsigned char*>(kLoopbackName), -1, -1, 0) == 1 &&
+            X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(kLoopbackName),
+                                       -1, -1, 0) == 1 &&
             X509_set_issuer_name(certificate, name) == 1;
   if (!ok) Fail("certificate");
   AddExtension(certificate, NID_basic_constraints, "critical,CA:TRUE");
@@ -61,9 +60,8 @@ TlsIdentity SelfSignedLoopbackIdentity() {
   if (X509_sign(certificate, key, EVP_sha256()) == 0) Fail("signing");
   TlsIdentity identity;
   identity.certificatePem = Pem([certificate](BIO* bio) { return PEM_write_bio_X509(bio, certificate); });
-  identity.keyPem = Pem([key](BIO* bio) {
-    return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-  });
+  identity.keyPem =
+      Pem([key](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); });
   X509_free(certificate);
   EVP_PKEY_free(key);
   return identity;

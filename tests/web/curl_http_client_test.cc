@@ -17,7 +17,8 @@ using ::zarvo::testing::ScriptedReply;
 
 constexpr uint32_t kPlain = kHttpReload | kHttpNeedFile | kHttpIgnoreRedirectToHttps;
 constexpr int32_t kRequests = 11;
-const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000),
+                          .idleLimit = std::chrono::milliseconds(300)};
 
 struct Exchange {
   std::string verb = "GET";
@@ -301,7 +302,8 @@ TEST(CurlHttpClient, EndsAnExchangeThatTricklesPastItsLimit) {
                           .fillerBytes = 100000,
                           .filler = 't',
                           .fillerPause = std::chrono::milliseconds(20)}});
-  CurlHttpClient client({.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(1000)});
+  CurlHttpClient client(
+      {.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(1000)});
   auto started = std::chrono::steady_clock::now();
   Outcome out = Perform(client, server.port(), {.timeLimit = std::chrono::milliseconds(400)});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));

@@ -2,9 +2,8 @@
 // follows and every redirect its client follows included: memory, time and
 // the number of requests. A real server on 127.0.0.1; the limits are
 // shortened through FetchSetup and the client's settings.
-#include <malloc.h>
-
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -64,7 +63,8 @@ std::string WithLength(const std::string& head, size_t length) {
 TEST(FetchPageBounds, A301ChainHoldsOneBodyAtATime) {
   const size_t kBody = 6 * 1024 * 1024;  // beyond the body bound below
   const ScriptedReply moved{.bytes = WithLength(kMovedToSelf, kBody), .fillerBytes = kBody};
-  LoopbackServer server({moved, moved, moved, {.bytes = WithLength("HTTP/1.1 200 OK\r\n", kBody), .fillerBytes = kBody}});
+  LoopbackServer server(
+      {moved, moved, moved, {.bytes = WithLength("HTTP/1.1 200 OK\r\n", kBody), .fillerBytes = kBody}});
   CurlHttpClient client({.idleLimit = std::chrono::seconds(10)});
   const FetchSetup setup{client, 4 * 1024 * 1024};
 
@@ -91,16 +91,33 @@ TEST(FetchPageBounds, TheTimeAndRequestLimitsHoldForTheWholeChain) {
   } kCases[] = {
       // Each level takes a second; the call has two and a half.
       {"a chain that trickles each answer",
-       {.bytes = WithLength(kMovedToSelf, 10), .fillerBytes = 10, .filler = 't', .fillerPause = std::chrono::milliseconds(100)},
-       1, std::chrono::seconds(2), 3, nullptr},
+       {.bytes = WithLength(kMovedToSelf, 10),
+        .fillerBytes = 10,
+        .filler = 't',
+        .fillerPause = std::chrono::milliseconds(100)},
+       1,
+       std::chrono::seconds(2),
+       3,
+       nullptr},
       // The first level stalls: the call ends with it.
       {"a chain that holds each answer open",
-       {.bytes = WithLength(kMovedToSelf, 100) + "part", .after = ScriptedReply::After::kHoldOpen}, 1, std::chrono::milliseconds(400), 1,
+       {.bytes = WithLength(kMovedToSelf, 100) + "part", .after = ScriptedReply::After::kHoldOpen},
+       1,
+       std::chrono::milliseconds(400),
+       1,
        "part"},
-      {"a loop the call follows itself", {.bytes = WithLength(kMovedToSelf, 4) + "loop"}, 1, std::chrono::seconds(2),
-       kFetchRequestLimit, "loop"},
-      {"a loop the client follows", {.bytes = WithLength("HTTP/1.1 301 Moved Permanently\r\nLocation: /again\r\n", 4) + "loop"},
-       0, std::chrono::seconds(2), kFetchRequestLimit, "loop"},
+      {"a loop the call follows itself",
+       {.bytes = WithLength(kMovedToSelf, 4) + "loop"},
+       1,
+       std::chrono::seconds(2),
+       kFetchRequestLimit,
+       "loop"},
+      {"a loop the client follows",
+       {.bytes = WithLength("HTTP/1.1 301 Moved Permanently\r\nLocation: /again\r\n", 4) + "loop"},
+       0,
+       std::chrono::seconds(2),
+       kFetchRequestLimit,
+       "loop"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

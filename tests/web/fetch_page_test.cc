@@ -25,7 +25,8 @@ using ::zarvo::testing::ScriptedReply;
 using ::zarvo::testing::SelfSignedLoopbackIdentity;
 using ::zarvo::testing::TlsIdentity;
 
-const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000),
+                          .idleLimit = std::chrono::milliseconds(300)};
 const std::string kAgent = kDefaultUserAgent;
 const std::string kDefaultLines =
     "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";

@@ -3,6 +3,11 @@
 // Goals: FetchPage within 1.5 times curl's time, and the process's peak
 // resident memory during a fetch at most 2.5 times the body size.
 //
+// BM_FetchPage301Chain fetches the same 50 MB body at the end of a chain of
+// "301" answers that each carry 50 MB as well, following them in FetchPage
+// itself: the peak must stay within the same 2.5 times one body, since a
+// call holds one body at a time.
+//
 // BM_HoldBodyInMemory shows what holding the body costs by itself.
 //
 // Counters: peak_MB is the peak resident set of the fetching process
@@ -34,10 +39,14 @@ namespace {
 
 constexpr size_t kBodyBytes = 50'000'000;
 constexpr size_t kChunkBytes = 1 << 20;
+// "301" answers before the final one in BM_FetchPage301Chain.
+constexpr int kChainMoves = 3;
 
 // Answers every connection with the same 50 MB body, one connection at a
 // time, from one reused chunk so that the server adds little to the
-// process's memory.
+// process's memory. A path "/chain" preceded by fewer than kChainMoves "/x"
+// is answered "301" with a Location of "/x" on this server (the fetch puts
+// the current path after it), with the same body.
 class BodyServer {
  public:
   BodyServer() {
@@ -55,13 +64,16 @@ class BodyServer {
     std::thread([this] { Serve(); }).detach();  // lives as long as the program
   }
 
-  std::string Address() const { return "127.0.0.1:" + std::to_string(port_) + "/body"; }
+  std::string Address(const std::string& path = "/body") const {
+    return "127.0.0.1:" + std::to_string(port_) + path;
+  }
 
  private:
   void Serve() {
-    const std::string head =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(kBodyBytes) +
-        "\r\nConnection: close\r\n\r\n";
+    const std::string fields = "Content-Type: application/octet-stream\r\nContent-Length: " +
+                               std::to_string(kBodyBytes) + "\r\nConnection: close\r\n\r\n";
+    const std::string head = "HTTP/1.1 200 OK\r\n" + fields;
+    const std::string moved = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + Address("/x") + "\r\n" + fields;
     const std::string chunk(kChunkBytes, 'x');
     for (;;) {
       int fd = accept(listenFd_, nullptr, nullptr);
@@ -73,7 +85,7 @@ class BodyServer {
         if (n <= 0) break;
         request.append(buffer, static_cast<size_t>(n));
       }
-      bool ok = SendAll(fd, head);
+      bool ok = SendAll(fd, MovesOn(request) ? moved : head);
       for (size_t left = kBodyBytes; ok && left > 0;) {
         size_t n = std::min(left, chunk.size());
         ok = SendAll(fd, std::string_view(chunk).substr(0, n));
@@ -81,6 +93,17 @@ class BodyServer {
       }
       close(fd);
     }
+  }
+
+  // True iff the request's path is "/chain" after fewer than kChainMoves "/x".
+  static bool MovesOn(std::string_view request) {
+    std::string_view path = request.substr(request.find(' ') + 1);
+    int moves = 0;
+    while (path.starts_with("/x/")) {
+      path.remove_prefix(2);
+      ++moves;
+    }
+    return path.starts_with("/chain ") && moves < kChainMoves;
   }
 
   static bool SendAll(int fd, std::string_view bytes) {
@@ -163,6 +186,19 @@ void BM_FetchPage(benchmark::State& state) {
   ReportPeak(state, peak);
 }
 BENCHMARK(BM_FetchPage)->Apply(Settings);
+
+void BM_FetchPage301Chain(benchmark::State& state) {
+  const Text address = Server().Address("/chain");
+  size_t peak = 0;
+  for (auto _ : state) {
+    ResetPeakResident();
+    ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, 1);
+    if (body.size() != kBodyBytes) state.SkipWithError("short body");
+    peak = std::max(peak, PeakResidentBytes());
+  }
+  ReportPeak(state, peak);
+}
+BENCHMARK(BM_FetchPage301Chain)->Apply(Settings);
 
 // The floor FetchPage cannot go below and curl writing to /dev/null never
 // pays: holding the body, appended in 1024-byte pieces to fresh memory.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/gbk_scan.h"
 #include "web/request_escape.h"
 
 namespace zarvo {
@@ -17,36 +18,36 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Body bytes waiting for the reader stay below this (plus one delivery of at
-// most CURL_MAX_WRITE_SIZE); beyond it the transfer pauses until they are read.
+// most kReceiveBufferBytes); beyond it the transfer pauses until they are read.
 constexpr size_t kPendingLimit = 256 * 1024;
 
 // libcurl receives in pieces of this size (its default is 16 KiB); larger
 // pieces mean fewer calls into the kernel for a large body.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 
-void InitCurlOnce() {
-  static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-  (void)init;
+// The longest single wait for socket activity, so the limits are looked at
+// at least this often.
+constexpr std::chrono::milliseconds kLongestPoll{1000};
+
+// Every libcurl result is judged here: true iff the call succeeded.
+bool Succeeded(CURLcode code) { return code == CURLE_OK; }
+bool Succeeded(CURLMcode code) { return code == CURLM_OK; }
+bool Succeeded(CURLUcode code) { return code == CURLUE_OK; }
+
+bool InitCurlOnce() {
+  static const bool ready = Succeeded(curl_global_init(CURL_GLOBAL_DEFAULT));
+  return ready;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return LowerAscii(c); });
-  return out;
+// True iff `s` equals the lower-case ASCII `lower`, with A to Z folded.
+bool IsNamed(std::string_view s, std::string_view lower) {
+  return s.size() == lower.size() && gbk::EqualFolded(s.data(), lower.data(), s.size());
 }
 
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// True iff no byte would end or split a request line: no control byte, no
-// space, no DEL.
-bool FitsRequestLine(std::string_view s) {
-  return std::none_of(s.begin(), s.end(), SplitsRequestLine);
 }
 
 bool IsServerName(std::string_view s) {
@@ -56,54 +57,48 @@ bool IsServerName(std::string_view s) {
   });
 }
 
-// Pieces of `s` between any of the bytes in `separators`, without empties.
-std::vector<std::string_view> SplitAny(std::string_view s, std::string_view separators) {
-  std::vector<std::string_view> pieces;
-  while (!s.empty()) {
-    size_t end = s.find_first_of(separators);
-    if (end != 0) pieces.push_back(s.substr(0, end));
-    if (end == std::string_view::npos) break;
-    s.remove_prefix(end + 1);
-  }
-  return pieces;
-}
-
-// The proxy server a proxy list names for `scheme`, or "" for direct access.
+// The proxy server a proxy list names for `scheme` ("scheme=server" entries
+// separated by spaces or ";"), or "" for direct access.
 std::string ProxyFor(std::string_view list, std::string_view scheme) {
-  for (std::string_view entry : SplitAny(list, " ;")) {
+  while (!list.empty()) {
+    size_t end = list.find_first_of(" ;");
+    std::string_view entry = list.substr(0, end);
     size_t equals = entry.find('=');
-    if (equals == std::string_view::npos) return std::string(entry);
-    if (LowerAscii(entry.substr(0, equals)) == scheme) return std::string(entry.substr(equals + 1));
+    if (equals != std::string_view::npos && IsNamed(entry.substr(0, equals), scheme)) {
+      return std::string(entry.substr(equals + 1));
+    }
+    if (end == std::string_view::npos) break;
+    list.remove_prefix(end + 1);
   }
   return "";
 }
 
-bool Bypassed(std::string_view bypass, std::string_view host) {
-  for (std::string_view entry : SplitAny(bypass, " ;,")) {
-    if (entry == "<local>" && host.find('.') == std::string_view::npos) return true;
-    if (LowerAscii(entry) == LowerAscii(host)) return true;
-  }
-  return false;
-}
+// One request of a redirect chain: where it goes.
+struct Hop {
+  std::string address;  // absolute; a relative Location is resolved against it
+  bool secure = false;
+};
 
-// The absolute form of `location` seen from `base`, or nullopt when it is
-// not an HTTP or HTTPS address. `*scheme` receives its scheme.
-std::optional<std::string> ResolveLocation(const std::string& base, const std::string& location, std::string* scheme) {
+// The hop a Location value leads to from `from`, or nullopt when it is not
+// an HTTP or HTTPS address. One parse gives the address and its scheme.
+std::optional<Hop> ResolveLocation(const Hop& from, const std::string& location) {
   CURLU* url = curl_url();
-  std::optional<std::string> resolved;
-  char* text = nullptr;
-  char* schemeText = nullptr;
-  if (url != nullptr && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
-      curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK &&
-      curl_url_get(url, CURLUPART_SCHEME, &schemeText, 0) == CURLUE_OK) {
-    *scheme = LowerAscii(schemeText);
-    if (*scheme == "http" || *scheme == "https") resolved = text;
+  if (url == nullptr) return std::nullopt;
+  std::optional<Hop> hop;
+  char* address = nullptr;
+  char* scheme = nullptr;
+  if (Succeeded(curl_url_set(url, CURLUPART_URL, from.address.c_str(), 0)) &&
+      Succeeded(curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE)) &&
+      Succeeded(curl_url_get(url, CURLUPART_URL, &address, 0)) &&
+      Succeeded(curl_url_get(url, CURLUPART_SCHEME, &scheme, 0))) {
+    bool http = IsNamed(scheme, "http");
+    bool https = IsNamed(scheme, "https");
+    if (http || https) hop = Hop{address, https};
   }
-  curl_free(text);
-  curl_free(schemeText);
+  curl_free(address);
+  curl_free(scheme);
   curl_url_cleanup(url);
-  return resolved;
+  return hop;
 }
 
 // The status code of a status line ("HTTP/1.1 301 Moved" gives 301), or 0.
@@ -122,13 +117,94 @@ bool IsRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Header parsing: the lines of one hop's answers as libcurl hands them over,
+// interim answers (1xx) and trailers after a body left out.
+class AnswerReader {
+ public:
+  // Takes one line; true when it was the empty line that ends a final answer.
+  bool Take(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      inHeaders_ = true;
+      status_ = StatusCode(line);
+      block_.clear();
+      location_.reset();
+    }
+    if (!inHeaders_) return false;
+    if (!line.empty()) {
+      block_.append(line).append("\r\n");
+      size_t colon = line.find(':');
+      if (colon != std::string_view::npos && IsNamed(TrimBlanks(line.substr(0, colon)), "location")) {
+        location_ = std::string(TrimBlanks(line.substr(colon + 1)));  // the last one counts
+      }
+      return false;
+    }
+    inHeaders_ = false;
+    return status_ < 100 || status_ >= 200;
+  }
+
+  int status() const { return status_; }
+  const std::optional<std::string>& location() const { return location_; }
+  // The raw headers: each line ended by CR LF, then an empty line.
+  std::string RawHeaders() const { return block_ + "\r\n"; }
+
+ private:
+  bool inHeaders_ = false;
+  int status_ = 0;
+  std::string block_;
+  std::optional<std::string> location_;
+};
+
+// Redirect policy: where the client goes after `answer`, or nullopt when it
+// hands the answer back.
+std::optional<Hop> NextHop(const Hop& current, const AnswerReader& answer, uint32_t flags,
+                           const HttpBudget& budget) {
+  if ((flags & kHttpNoAutoRedirect) != 0 || !IsRedirect(answer.status()) || !answer.location() ||
+      answer.location()->empty() || budget.requestsLeft <= 0) {
+    return std::nullopt;
+  }
+  std::optional<Hop> next = ResolveLocation(current, *answer.location());
+  if (!next || !MayRedirect(current.secure, next->secure, flags)) return std::nullopt;
+  return next;
+}
+
+// The header text as libcurl's list: each CR LF separated line escaped so it
+// stays one line, and "Name:" entries that keep libcurl from adding an
+// Accept, Content-Type or Expect line of its own.
+curl_slist* HeaderList(std::string_view headers) {
+  curl_slist* list = nullptr;
+  bool hasAccept = false, hasContentType = false, hasExpect = false;
+  auto add = [&list](const std::string& line) {
+    curl_slist* longer = curl_slist_append(list, line.c_str());
+    if (longer != nullptr) list = longer;
+  };
+  while (!headers.empty()) {
+    size_t end = headers.find("\r\n");
+    std::string line = EscapeHeaderText(Text(headers.substr(0, end))).Release();
+    headers = end == std::string_view::npos ? std::string_view() : headers.substr(end + 2);
+    if (line.empty()) continue;
+    size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      std::string_view name = TrimBlanks(std::string_view(line).substr(0, colon));
+      hasAccept |= IsNamed(name, "accept");
+      hasContentType |= IsNamed(name, "content-type");
+      hasExpect |= IsNamed(name, "expect");
+      // libcurl drops "Name:" with no value; "Name;" sends it empty.
+      if (TrimBlanks(std::string_view(line).substr(colon + 1)).empty()) line = line.substr(0, colon) + ";";
+    }
+    add(line);
+  }
+  if (!hasAccept) add("Accept:");
+  if (!hasContentType) add("Content-Type:");
+  if (!hasExpect) add("Expect:");
+  return list;
+}
+
 }  // namespace
 
 struct CurlHttpClient::Session {
   std::string agent;
-  HttpAccess access = HttpAccess::kDirect;
-  std::string proxyList;
-  std::string proxyBypass;
+  std::optional<std::string> proxyList;
 };
 
 struct CurlHttpClient::Connection {
@@ -142,45 +218,35 @@ struct CurlHttpClient::Connection {
 // piece.
 struct CurlHttpClient::Request {
   HttpHandle connection{};
-  CurlLimits limits;
+  CurlSettings settings;
   Session session;
   std::string host;
   int32_t port = 0;
   std::string verb;
   std::string objectName;
-  long httpVersion = CURL_HTTP_VERSION_1_1;
   uint32_t flags = 0;
 
+  HttpBudget* budget = nullptr;  // the sender's, once sent
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headerList = nullptr;
   std::string body;
-  bool sent = false;
-  Clock::time_point giveUpAt;  // when the whole exchange ends, once sent
   bool attached = false;  // the easy handle is in the multi handle
   bool finished = false;  // no more body bytes will come
 
-  // The current hop.
-  std::string scheme;
-  std::string base;  // its address, for resolving a relative Location
-  int hops = 0;
-
-  // The answer being received.
-  bool inHeaders = false;
-  int status = 0;
-  std::string headerBlock;
-  std::optional<std::string> location;
-  std::optional<std::string> finalHeaders;  // the last complete non-interim block
-  std::optional<std::string> nextAddress;   // set when the answer is a redirect to follow
-  std::string nextScheme;
-  bool delivered = false;  // bytes arrived since the last look
+  Hop hop;
+  AnswerReader answer;
+  std::optional<std::string> finalHeaders;  // the last complete final answer
+  std::optional<Hop> nextHop;               // set when that answer is a redirect to follow
+  bool moved = false;                       // bytes went out or came in since the last look
+  curl_off_t uploaded = 0;
 
   std::string pending;  // body bytes for the reader, from `pendingRead` on
   size_t pendingRead = 0;
   bool paused = false;
 
   ~Request() {
-    if (attached) curl_multi_remove_handle(multi, easy);
+    Detach();
     if (easy != nullptr) curl_easy_cleanup(easy);
     if (multi != nullptr) curl_multi_cleanup(multi);
     curl_slist_free_all(headerList);
@@ -188,13 +254,7 @@ struct CurlHttpClient::Request {
 
   size_t Unread() const { return pending.size() - pendingRead; }
 
-  // The proxy for a hop to `host` by `hopScheme`, "" for direct access.
-  std::string ProxyServer(std::string_view hopScheme, std::string_view hopHost) const {
-    if (session.access != HttpAccess::kNamedProxy || Bypassed(session.proxyBypass, hopHost)) return "";
-    std::string server = ProxyFor(session.proxyList, hopScheme);
-    if (!server.empty() && server.find("://") == std::string::npos) server = "http://" + server;
-    return server;
-  }
+  // --- Callbacks from libcurl.
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
     static_cast<Request*>(self)->HeaderLine(std::string_view(data, size * count));
@@ -205,43 +265,25 @@ struct CurlHttpClient::Request {
     return static_cast<Request*>(self)->BodyBytes(std::string_view(data, size * count));
   }
 
+  static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploadedNow) {
+    auto* request = static_cast<Request*>(self);
+    if (uploadedNow > request->uploaded) {
+      request->uploaded = uploadedNow;
+      request->moved = true;
+    }
+    return 0;
+  }
+
   void HeaderLine(std::string_view line) {
-    delivered = true;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.substr(0, 5) == "HTTP/") {
-      inHeaders = true;
-      status = StatusCode(line);
-      headerBlock.clear();
-      location.reset();
-    }
-    if (!inHeaders) return;  // trailers after a body
-    if (!line.empty()) {
-      headerBlock.append(line).append("\r\n");
-      size_t colon = line.find(':');
-      if (!location && colon != std::string_view::npos && LowerAscii(line.substr(0, colon)) == "location") {
-        location = std::string(TrimBlanks(line.substr(colon + 1)));
-      }
-      return;
-    }
-    inHeaders = false;
-    if (status >= 100 && status < 200) return;  // an interim answer; the real one follows
-    finalHeaders = headerBlock + "\r\n";
-    nextAddress.reset();
-    if ((flags & kHttpNoAutoRedirect) == 0 && IsRedirect(status) && location && !location->empty() &&
-        hops < kClientRedirectLimit) {
-      std::string targetScheme;
-      std::optional<std::string> target = ResolveLocation(base, *location, &targetScheme);
-      bool allowed = targetScheme == scheme || (targetScheme == "https" && (flags & kHttpIgnoreRedirectToHttps));
-      if (target && allowed) {
-        nextAddress = std::move(target);
-        nextScheme = targetScheme;
-      }
-    }
+    moved = true;
+    if (!answer.Take(line)) return;
+    finalHeaders = answer.RawHeaders();
+    nextHop = NextHop(hop, answer, flags, *budget);
   }
 
   size_t BodyBytes(std::string_view bytes) {
-    delivered = true;
-    if (nextAddress) return bytes.size();  // the body of a redirect is dropped
+    moved = true;
+    if (nextHop) return bytes.size();  // the body of a redirect is dropped
     if (Unread() >= kPendingLimit) {
       paused = true;
       return CURL_WRITEFUNC_PAUSE;
@@ -250,88 +292,84 @@ struct CurlHttpClient::Request {
     return bytes.size();
   }
 
-  // Sets up the first hop; false when libcurl refuses a setting.
-  bool Start(const std::string& headers, std::string_view bodyBytes) {
+  // --- libcurl set-up.
+
+  // The proxy for the current hop, "" for direct access.
+  std::string ProxyServer() const {
+    if (!session.proxyList) return "";
+    std::string server = ProxyFor(*session.proxyList, hop.secure ? "https" : "http");
+    if (!server.empty() && server.find("://") == std::string::npos) server = "http://" + server;
+    return server;
+  }
+
+  // What every hop shares: version, agent, header lines, body, callbacks,
+  // certificates. Copied to later hops with the handle.
+  bool SetUpRequest() {
+    bool ok = Succeeded(curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str())) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https")) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::OnHeader)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_HEADERDATA, this)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnBody)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Request::OnProgress)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
+    if (ok && !settings.trustedCertificates.empty()) {
+      curl_blob pem{settings.trustedCertificates.data(), settings.trustedCertificates.size(), CURL_BLOB_COPY};
+      ok = Succeeded(curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &pem)) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr)) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+    }
+    if (ok && verb == "POST") ok = Succeeded(curl_easy_setopt(easy, CURLOPT_POST, 1L));
+    if (ok && (verb == "POST" || !body.empty())) {
+      ok = Succeeded(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()));
+      // A GET with a body keeps its verb.
+      if (ok && verb == "GET") ok = Succeeded(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET"));
+    }
+    return ok;
+  }
+
+  // What differs per hop: the address, the request target (the object name
+  // byte for byte on the first hop, nullopt for libcurl's own), the proxy,
+  // and the connect timeout, which never reaches past the deadline.
+  bool SetUpHop(const std::string& url, std::optional<std::string> target) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(budget->deadline - Clock::now());
+    long connectMs = static_cast<long>(std::max<int64_t>(1, std::min(settings.connectTimeout, left).count()));
+    std::string proxy = ProxyServer();
+    // Through a proxy a plain-HTTP request line names the absolute address.
+    if (target && !proxy.empty() && !hop.secure) target = hop.address;
+    return Succeeded(curl_easy_setopt(easy, CURLOPT_URL, url.c_str())) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target ? target->c_str() : nullptr)) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str())) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_NOPROXY, "")) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, connectMs));
+  }
+
+  // Sets up and starts the first hop; false when nothing could be sent.
+  bool Start(std::string_view headers, std::string_view bodyBytes, HttpBudget& spend) {
+    budget = &spend;
+    if (budget->requestsLeft <= 0) return false;
     easy = curl_easy_init();
     multi = curl_multi_init();
-    if (easy == nullptr || multi == nullptr) return false;
+    headerList = HeaderList(headers);
+    if (easy == nullptr || multi == nullptr || headerList == nullptr) return false;
     body.assign(bodyBytes);
-
-    scheme = (flags & kHttpSecure) ? "https" : "http";
-    std::string origin = scheme + "://" + host + (port != 0 ? ":" + std::to_string(port) : "");
-    std::string proxy = ProxyServer(scheme, host);
-    // Through a proxy a plain-HTTP request line names the absolute address.
-    std::string target = (!proxy.empty() && scheme == "http") ? origin + objectName : objectName;
-    base = objectName.starts_with("/") ? origin + objectName : origin + "/";
-
-    bool hasAccept = false, hasContentType = false, hasExpect = false;
-    size_t at = 0;
-    while (at <= headers.size()) {
-      size_t end = headers.find("\r\n", at);
-      if (end == std::string::npos) end = headers.size();
-      std::string line = headers.substr(at, end - at);
-      at = end + 2;
-      if (line.empty()) continue;
-      size_t colon = line.find(':');
-      if (colon != std::string::npos) {
-        std::string name = LowerAscii(TrimBlanks(std::string_view(line).substr(0, colon)));
-        hasAccept |= name == "accept";
-        hasContentType |= name == "content-type";
-        hasExpect |= name == "expect";
-        // libcurl drops "Name:" with no value; "Name;" sends it empty.
-        if (TrimBlanks(std::string_view(line).substr(colon + 1)).empty()) line = line.substr(0, colon) + ";";
-      }
-      headerList = curl_slist_append(headerList, line.c_str());
-    }
-    // "Name:" alone switches off a line libcurl would add of its own.
-    if (!hasAccept) headerList = curl_slist_append(headerList, "Accept:");
-    if (!hasContentType) headerList = curl_slist_append(headerList, "Content-Type:");
-    if (!hasExpect) headerList = curl_slist_append(headerList, "Expect:");
-
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, (origin + "/").c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, target.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, httpVersion) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_USERAGENT, session.agent.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeout.count())) ==
-                  CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Request::OnHeader) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_HEADERDATA, this) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::OnBody) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_WRITEDATA, this) == CURLE_OK;
-    if (verb == "POST") {
-      ok = ok && curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
-    } else if (verb == "HEAD") {
-      ok = ok && curl_easy_setopt(easy, CURLOPT_NOBODY, 1L) == CURLE_OK;  // an answer to HEAD has no body
-    } else if (verb != "GET") {
-      ok = ok && curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
-    }
-    if (verb == "POST" || !body.empty()) {
-      ok = ok &&
-           curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
-      // A GET with a body keeps its verb.
-      if (verb == "GET") ok = ok && curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "GET") == CURLE_OK;
-    }
-    return ok && Attach();
+    hop.secure = (flags & kHttpSecure) != 0;
+    std::string origin =
+        std::string(hop.secure ? "https://" : "http://") + host + (port != 0 ? ":" + std::to_string(port) : "");
+    hop.address = origin + objectName;
+    if (!SetUpRequest() || !SetUpHop(origin + "/", objectName)) return false;
+    --budget->requestsLeft;
+    return Attach();
   }
 
-  bool Attach() {
-    attached = curl_multi_add_handle(multi, easy) == CURLM_OK;
-    return attached;
-  }
-
-  void Detach() {
-    if (attached) curl_multi_remove_handle(multi, easy);
-    attached = false;
-  }
-
-  // Moves on to the address of a redirect; false when that cannot be set up.
+  // Moves on to `nextHop`; false when that cannot be set up.
   bool FollowRedirect() {
     Detach();
     // A fresh handle per hop: libcurl counts retries on dead reused
@@ -340,33 +378,41 @@ struct CurlHttpClient::Request {
     if (fresh == nullptr) return false;
     curl_easy_cleanup(easy);
     easy = fresh;
-    std::string address = std::move(*nextAddress);
-    nextAddress.reset();
-    ++hops;
+    hop = std::move(*nextHop);
+    nextHop.reset();
     finalHeaders.reset();
+    uploaded = 0;
+    bool ok = Succeeded(curl_easy_setopt(easy, CURLOPT_HEADERDATA, this)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this)) &&
+              Succeeded(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this)) && SetUpHop(hop.address, std::nullopt);
     // 301, 302 and 303 turn the request into a bodiless GET, as browsers do.
-    bool toGet = status == 301 || status == 302 || status == 303;
-    std::string hopHost;
-    char* hostText = nullptr;
-    CURLU* url = curl_url();
-    if (url != nullptr && curl_url_set(url, CURLUPART_URL, address.c_str(), 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &hostText, 0) == CURLUE_OK) {
-      hopHost = hostText;
+    int status = answer.status();
+    if (ok && (status == 301 || status == 302 || status == 303) && (verb != "GET" || !body.empty())) {
+      ok = Succeeded(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr)) &&
+           Succeeded(curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L));
     }
-    curl_free(hostText);
-    curl_url_cleanup(url);
+    if (!ok) return false;
+    --budget->requestsLeft;
+    return Attach();
+  }
 
-    scheme = nextScheme;
-    base = address;
-    std::string proxy = ProxyServer(scheme, hopHost);
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, address.c_str()) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, nullptr) == CURLE_OK &&
-              curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str()) == CURLE_OK;
-    if (toGet && (verb != "GET" || !body.empty())) {
-      ok = ok && curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-    }
-    return ok && Attach();
+  // --- Flow control.
+
+  bool Attach() {
+    attached = Succeeded(curl_multi_add_handle(multi, easy));
+    return attached;
+  }
+
+  void Detach() {
+    if (attached) curl_multi_remove_handle(multi, easy);
+    attached = false;
+  }
+
+  // Ends the transfer; `timedOut` says a time limit ended it.
+  void End(bool timedOut) {
+    Detach();
+    finished = true;
+    if (timedOut) budget->timedOut = true;
   }
 
   // Looks at transfers that ended: follows a redirect or marks the end.
@@ -374,48 +420,44 @@ struct CurlHttpClient::Request {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
-      bool follow = message->data.result == CURLE_OK && nextAddress.has_value();
-      if (!follow || !FollowRedirect()) finished = true;
+      CURLcode result = message->data.result;
+      bool follow = Succeeded(result) && nextHop.has_value();
+      if (!follow || !FollowRedirect()) End(result == CURLE_OPERATION_TIMEDOUT);
     }
   }
 
-  // Drives the transfer until `ready()` holds, the transfer ends, or
-  // nothing arrives within the idle limit or the exchange runs past its
-  // limit (either ends the transfer).
+  // Drives the transfer until `ready()` holds or the transfer ends: by
+  // itself, by a failure, when no byte moved within the idle limit, or at
+  // the deadline.
   template <typename Ready>
   void Pump(Ready ready) {
-    Clock::time_point deadline = std::min(Clock::now() + limits.idleLimit, giveUpAt);
-    delivered = false;
+    Clock::time_point quietUntil = Clock::now() + settings.idleLimit;
+    moved = false;
     while (!finished && !ready()) {
       int running = 0;
-      if (curl_multi_perform(multi, &running) != CURLM_OK) {
-        finished = true;
-        break;
-      }
+      if (!Succeeded(curl_multi_perform(multi, &running))) return End(false);
       CollectEnded();
-      if (finished || ready()) break;
+      if (finished || ready()) return;
       Clock::time_point now = Clock::now();
-      if (delivered) {
-        delivered = false;
-        deadline = std::min(now + limits.idleLimit, giveUpAt);
+      if (moved) {
+        moved = false;
+        quietUntil = now + settings.idleLimit;
       }
-      if (now >= deadline) {
-        Detach();
-        finished = true;
-        break;
-      }
-      auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min<int64_t>(wait.count(), 1000)), nullptr);
+      Clock::time_point limit = std::min(quietUntil, budget->deadline);
+      if (now >= limit) return End(true);
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(limit - now, kLongestPoll));
+      if (!Succeeded(curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr))) return End(false);
     }
   }
 
   uint32_t Read(char* buffer, uint32_t size) {
-    if (Unread() == 0) {
+    if (Unread() == 0 && !finished) {
       pending.clear();
       pendingRead = 0;
       if (paused) {
         paused = false;
-        curl_easy_pause(easy, CURLPAUSE_CONT);  // may hand over the held bytes at once
+        // May hand over the held bytes at once.
+        if (!Succeeded(curl_easy_pause(easy, CURLPAUSE_CONT))) End(false);
       }
       Pump([this] { return Unread() > 0 || paused; });
     }
@@ -426,7 +468,7 @@ struct CurlHttpClient::Request {
   }
 };
 
-CurlHttpClient::CurlHttpClient(CurlLimits limits) : limits_(limits) { InitCurlOnce(); }
+CurlHttpClient::CurlHttpClient(CurlSettings settings) : settings_(std::move(settings)), ready_(InitCurlOnce()) {}
 
 CurlHttpClient::~CurlHttpClient() = default;
 
@@ -437,15 +479,14 @@ CurlHttpClient::Request* CurlHttpClient::FindRequest(HttpHandle handle) {
   return it == requests_.end() ? nullptr : it->second.get();
 }
 
-HttpHandle CurlHttpClient::Open(const Text& agent, HttpAccess access, const std::optional<Text>& proxyList,
-                                const std::optional<Text>& proxyBypass) {
-  if (access != HttpAccess::kDirect && access != HttpAccess::kNamedProxy) return kNoHandle;
+HttpHandle CurlHttpClient::Open(const Text& agent, const std::optional<Text>& proxyList) {
+  if (!ready_) return kNoHandle;
   auto session = std::make_unique<Session>();
-  // The agent is one header value: it ends at a line break.
-  session->agent = agent.str().substr(0, agent.view().find_first_of("\r\n"));
-  session->access = access;
+  // The agent is one header value: it ends before a byte that would split it.
+  std::string_view value = agent.view();
+  auto end = std::find_if(value.begin(), value.end(), SplitsHeaderLine);
+  session->agent = std::string(value.begin(), end);
   if (proxyList) session->proxyList = proxyList->str();
-  if (proxyBypass) session->proxyBypass = proxyBypass->str();
   HttpHandle handle = NextHandle();
   sessions_.emplace(handle, std::move(session));
   return handle;
@@ -467,50 +508,41 @@ HttpHandle CurlHttpClient::Connect(HttpHandle session, const Text& serverName, i
 HttpHandle CurlHttpClient::OpenRequest(HttpHandle connection, const Text& verb, const Text& objectName,
                                        const Text& version, uint32_t flags) {
   auto it = connections_.find(connection);
-  if (it == connections_.end() || verb.empty() || !FitsRequestLine(verb.view()) ||
-      !FitsRequestLine(objectName.view())) {
-    return kNoHandle;
-  }
-  long httpVersion;
-  if (version.empty() || version.view() == "HTTP/1.1") {
-    httpVersion = CURL_HTTP_VERSION_1_1;
-  } else if (version.view() == "HTTP/1.0") {
-    httpVersion = CURL_HTTP_VERSION_1_0;
-  } else {
+  std::string_view object = objectName.view();
+  if (it == connections_.end() || (verb.view() != "GET" && verb.view() != "POST") || version.view() != "HTTP/1.1" ||
+      std::any_of(object.begin(), object.end(), SplitsRequestLine)) {
     return kNoHandle;
   }
   auto request = std::make_unique<Request>();
   request->connection = connection;
-  request->limits = limits_;
+  request->settings = settings_;
   request->session = *sessions_.at(it->second->session);
   request->host = it->second->host;
   request->port = it->second->port;
   request->verb = verb.str();
-  request->objectName = objectName.empty() ? "/" : objectName.str();
-  request->httpVersion = httpVersion;
+  request->objectName = object.starts_with("/") ? objectName.str() : "/" + objectName.str();
   request->flags = flags;
   HttpHandle handle = NextHandle();
   requests_.emplace(handle, std::move(request));
   return handle;
 }
 
-bool CurlHttpClient::SendRequest(HttpHandle handle, const Text& headers, std::string_view body) {
+bool CurlHttpClient::SendRequest(HttpHandle handle, const Text& headers, std::string_view body, HttpBudget& budget) {
   Request* request = FindRequest(handle);
-  if (request == nullptr || request->sent) return false;
-  request->sent = true;
-  request->giveUpAt = Clock::now() + request->limits.exchangeLimit;
-  if (!request->Start(headers.str(), body)) {
+  if (request == nullptr || request->budget != nullptr) return false;
+  if (!request->Start(headers.view(), body, budget)) {
+    request->budget = &budget;
     request->finished = true;
     return false;
   }
-  request->Pump([request] { return request->finalHeaders.has_value() && !request->nextAddress.has_value(); });
+  request->Pump([request] { return request->finalHeaders.has_value() && !request->nextHop.has_value(); });
   return request->finalHeaders.has_value();
 }
 
 bool CurlHttpClient::ReadFile(HttpHandle handle, char* buffer, uint32_t size, uint32_t* bytesRead) {
   Request* request = FindRequest(handle);
   *bytesRead = 0;
-  if (request == nullptr || !request->sent) return false;
+  if (request == nullptr || request->budget == nullptr) return false;
   *bytesRead = request->Read(buffer, size);
   return true;
 }

@@ -8,20 +8,33 @@
 //     version. Then come Host, User-Agent (unless the header text has one),
 //     the header text's lines in their order, and Content-Length when a body
 //     is sent. No Accept, Content-Type or Expect line is added of its own.
-//   - Redirects (301, 302, 303, 307, 308 with a Location) are followed by
-//     the client, at most kClientRedirectLimit times; beyond that the last
-//     answer is handed back. 301, 302 and 303 turn the next request into a
-//     GET without a body. A redirect the flags do not allow is handed back.
-//   - Connecting gives up after `connectTimeout`; a transfer that delivers
-//     nothing for `idleLimit` ends, and so does one still running
-//     `exchangeLimit` after it was sent (a server trickling a byte now and
-//     then, or sending interim answers forever); reading then delivers 0.
-//   - The agent is one header value: it ends at its first line break.
-//   - No proxy settings or other configuration are read from the
-//     environment.
+//   - Redirects (301, 302, 303, 307, 308 with a Location; the last Location
+//     line counts) are followed while the budget has requests left and
+//     MayRedirect allows the step; otherwise the answer is handed back as it
+//     is. 301, 302 and 303 turn the next request into a GET without a body.
+//   - Connecting gives up after `connectTimeout`. A transfer ends when no
+//     byte has moved in either direction (sent or received) for `idleLimit`,
+//     or at the budget's deadline, whichever comes first; reading then
+//     delivers 0 and the budget says it timed out.
+//   - HTTPS checks the server's certificate and name against the system's
+//     certificate store, or against `trustedCertificates` alone when given.
+//
+// Environment: no proxy variable is read. Direct access uses no proxy
+// whatever http_proxy, HTTPS_PROXY or ALL_PROXY say, and a named proxy is
+// used for every host whatever NO_PROXY or no_proxy say. Below libcurl, two
+// settings may still come from the environment: OpenSSL reads its
+// configuration file from OPENSSL_CONF, and libcurl's TLS layer appends the
+// session keys of each HTTPS connection to the file SSLKEYLOGFILE names.
+// (libcurl would also read CURL_SSL_BACKEND to choose among TLS libraries,
+// but Debian's build has only OpenSSL.) Neither changes where a request
+// goes or what it carries; both can only be set by whoever starts the
+// process, who can already read its memory, so they are left as the
+// system's TLS tools expect them. The system resolver
+// turns names into addresses with its own configuration, as for every
+// program on the machine.
 //
 // Example:
-//   CurlHttpClient client;                       // the limits below
+//   CurlHttpClient client;                       // the settings below
 //   CurlHttpClient quick({.idleLimit = std::chrono::milliseconds(200)});
 #ifndef ZARVO_WEB_CURL_HTTP_CLIENT_H_
 #define ZARVO_WEB_CURL_HTTP_CLIENT_H_
@@ -31,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "text/text_value.h"
@@ -39,31 +53,28 @@
 namespace zarvo {
 
 inline constexpr std::chrono::milliseconds kConnectTimeout{15'000};
-inline constexpr std::chrono::milliseconds kIdleReadLimit{30'000};
-// The whole exchange, redirects included: enough for the largest body the
-// fetch keeps (64 MiB) at about half a megabyte a second.
-inline constexpr std::chrono::milliseconds kExchangeLimit{120'000};
-inline constexpr int32_t kClientRedirectLimit = 10;
+inline constexpr std::chrono::milliseconds kIdleLimit{30'000};
 
-struct CurlLimits {
+struct CurlSettings {
   std::chrono::milliseconds connectTimeout = kConnectTimeout;
-  std::chrono::milliseconds idleLimit = kIdleReadLimit;
-  std::chrono::milliseconds exchangeLimit = kExchangeLimit;
+  std::chrono::milliseconds idleLimit = kIdleLimit;
+  // PEM certificates that HTTPS servers are checked against instead of the
+  // system's store; empty: the system's store.
+  std::string trustedCertificates = "";
 };
 
 class CurlHttpClient final : public HttpClient {
  public:
-  explicit CurlHttpClient(CurlLimits limits = {});
+  explicit CurlHttpClient(CurlSettings settings = {});
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
-  HttpHandle Open(const Text& agent, HttpAccess access, const std::optional<Text>& proxyList,
-                  const std::optional<Text>& proxyBypass) override;
+  HttpHandle Open(const Text& agent, const std::optional<Text>& proxyList) override;
   HttpHandle Connect(HttpHandle session, const Text& serverName, int32_t port) override;
   HttpHandle OpenRequest(HttpHandle connection, const Text& verb, const Text& objectName, const Text& version,
                          uint32_t flags) override;
-  bool SendRequest(HttpHandle request, const Text& headers, std::string_view body) override;
+  bool SendRequest(HttpHandle request, const Text& headers, std::string_view body, HttpBudget& budget) override;
   bool ReadFile(HttpHandle request, char* buffer, uint32_t size, uint32_t* bytesRead) override;
   bool QueryRawHeaders(HttpHandle request, char* buffer, uint32_t* length) override;
   bool CloseHandle(HttpHandle handle) override;
@@ -76,7 +87,8 @@ class CurlHttpClient final : public HttpClient {
   Request* FindRequest(HttpHandle handle);
   HttpHandle NextHandle();
 
-  CurlLimits limits_;
+  CurlSettings settings_;
+  bool ready_ = false;  // libcurl initialised
   uint64_t lastHandle_ = 0;
   std::map<HttpHandle, std::unique_ptr<Session>> sessions_;
   std::map<HttpHandle, std::unique_ptr<Connection>> connections_;

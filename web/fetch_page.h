@@ -2,8 +2,8 @@
 // sends one request with its default header lines, reads the whole body and
 // the raw response headers, closes every handle, and only then looks at the
 // headers: it gathers the returned cookies, picks the Location, follows a
-// "301" answer by calling itself, and converts a body that declares
-// "charset=utf-8" from UTF-8 to GBK.
+// "301" answer with a further exchange of its own, and converts a body that
+// declares "charset=utf-8" from UTF-8 to GBK.
 //
 // The call blocks until it is done. It keeps nothing between calls. No
 // failure is reported: a request that cannot be opened gives an empty body,
@@ -11,6 +11,7 @@
 #ifndef ZARVO_WEB_FETCH_PAGE_H_
 #define ZARVO_WEB_FETCH_PAGE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -33,27 +34,45 @@ inline constexpr uint32_t kReadPieceBytes = 1024;
 // that do not fit with their terminating zero leave it as blanks.
 inline constexpr uint32_t kRawHeaderBufferBytes = 5000;
 
-// Reading stops after this many body bytes, and the call goes on with them.
+// The bounds of one call, redirects included. A call holds at most one body
+// at a time (the body of a "301" answer is released before the next request
+// goes out), so its memory stays near one body whatever the chain.
+//
+// kFetchBodyLimit: reading stops after this many body bytes, and the call
+//   goes on with them.
+// kFetchRequestLimit: the requests of one call, the client's own redirects
+//   and the "301" answers the call follows together. When it is reached the
+//   last answer is handed back as it is: its body, `location` holding its
+//   target, `rawHeaders` its headers.
+// kFetchTimeLimit: every request of the call, connecting included, ends by
+//   this time after the call began. Within it the client's own limits hold:
+//   connecting gives up after 15 s, and a transfer ends after 30 s in which
+//   no byte moved either way (see CurlHttpClient), so a silent server ends
+//   the call within 45 s.
+//
+// A transfer ended by a time limit ends the call: the answer in hand is
+// handed back with the body bytes that had arrived, and a "301" among them
+// is not followed.
 inline constexpr size_t kFetchBodyLimit = 64 * 1024 * 1024;
+inline constexpr int32_t kFetchRequestLimit = 11;
+inline constexpr std::chrono::milliseconds kFetchTimeLimit{120'000};
 
-// A server may answer "301" forever. The call follows at most this many
-// "301" answers in one chain; the next one is handed back as it is, as if
-// it were any other answer (its body, and `location` holding its target).
-inline constexpr int32_t kFetchRedirectLimit = 10;
-
-// What a fetch runs on: the HTTP client, and the two bounds above (tests
-// shorten them).
+// What a fetch runs on: the HTTP client, and the bounds above (tests shorten
+// them).
 struct FetchSetup {
   HttpClient& client;
   size_t bodyLimit = kFetchBodyLimit;
-  int32_t redirectLimit = kFetchRedirectLimit;
+  int32_t requestLimit = kFetchRequestLimit;
+  std::chrono::milliseconds timeLimit = kFetchTimeLimit;
 };
 
 // FetchPage()
 //
 // Fetches `address` ([http:// or https://] host [:port] [path]) and returns
 // the body, converted to GBK when "charset=utf-8" (exactly so, lower case)
-// starts within its first 499 bytes or occurs in the raw headers. Empty when
+// starts within its first 499 bytes or occurs in the raw headers
+// (DeclaresUtf8Charset in web/charset_probe.h, which a caller can ask with
+// the body and `rawHeaders` to learn whether this call converted). Empty when
 // the session, connection or request cannot be opened; then no argument is
 // written. Optional inputs read as 0 or empty when omitted; omitted outputs
 // (null pointers) are not written.
@@ -76,8 +95,16 @@ struct FetchSetup {
 //                    value means direct access); omitted: direct access.
 //   rawHeaders       out: the raw response headers, CR LF separated.
 //
+// A "301" answer is followed when it has a non-empty Location line: the
+// next address is that value followed by the path of the current address,
+// fetched with every optional parameter supplied. An answer without one is
+// handed back like any other. A step from HTTPS down to plain HTTP is never
+// taken (MayRedirect), by the client or here.
+//
 // The address reaches the request line and the Referer line with each
-// control byte and space percent-encoded (see EscapeRequestText).
+// control byte and space percent-encoded (see EscapeRequestText); the
+// cookies reach the Cookie line with each control byte percent-encoded
+// (EscapeHeaderText), wherever they came from.
 //
 // Example:
 //   ByteBuffer page = FetchPage("index.example/search/ABC/");

@@ -1,17 +1,25 @@
 // HttpClient: the HTTP client the page fetch runs on, as seven operations on
 // handles: open a session, connect it to a server, open a request on the
 // connection, send it, read the response body, query the raw response
-// headers, and close a handle.
+// headers, and close a handle. It carries exactly what the page fetch asks
+// for: GET or POST, HTTP/1.1, direct access or a proxy list.
 //
 // A handle is an opaque number; kNoHandle (zero) means that opening failed.
 // Sessions own connections and connections own requests: closing a handle
 // closes everything opened on it. Every call is synchronous and none throws.
 //
+// Every request spends from an HttpBudget that its caller owns: the requests
+// it sends (its own redirects included) and the time until one deadline. A
+// page fetch hands one budget to all the requests it makes, so its bounds
+// hold for the whole call.
+//
 // Example:
-//   HttpHandle session = client.Open("agent/1", HttpAccess::kDirect, std::nullopt, std::nullopt);
+//   HttpBudget budget{.deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2),
+//                     .requestsLeft = 11};
+//   HttpHandle session = client.Open("agent/1", std::nullopt);
 //   HttpHandle connection = client.Connect(session, "example.com", 80);
 //   HttpHandle request = client.OpenRequest(connection, "GET", "/", "HTTP/1.1", kHttpReload);
-//   client.SendRequest(request, "Accept: */*", "");
+//   client.SendRequest(request, "Accept: */*", "", budget);
 //   char piece[1024];
 //   uint32_t count = 0;
 //   while (client.ReadFile(request, piece, sizeof piece, &count), count > 0) { ... }
@@ -19,6 +27,7 @@
 #ifndef ZARVO_WEB_HTTP_CLIENT_H_
 #define ZARVO_WEB_HTTP_CLIENT_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -30,12 +39,6 @@ namespace zarvo {
 enum class HttpHandle : uint64_t {};
 inline constexpr HttpHandle kNoHandle{0};
 
-// How a session reaches servers.
-enum class HttpAccess : int32_t {
-  kDirect = 1,      // straight to the server
-  kNamedProxy = 3,  // through the proxies of a proxy list
-};
-
 // Request flags. A request always carries kHttpReload | kHttpNeedFile.
 //
 // kHttpReload: never answer from a cache (this client keeps none).
@@ -46,15 +49,41 @@ enum class HttpAccess : int32_t {
 //   follows redirects itself, and the raw headers and the body are those of
 //   the final answer.
 // kHttpSecure: HTTPS.
-// kHttpIgnoreRedirectToHttps: a plain-HTTP request may be redirected to HTTPS.
-//   Without it such a redirect is not followed, and neither is one from
-//   HTTPS down to HTTP.
+// kHttpIgnoreRedirectToHttps: a plain-HTTP request may be redirected to
+//   HTTPS. A redirect from HTTPS down to plain HTTP is never taken (see
+//   MayRedirect).
 inline constexpr uint32_t kHttpReload = 0x80000000;
 inline constexpr uint32_t kHttpNeedFile = 0x10;
 inline constexpr uint32_t kHttpNoCookies = 0x80000;
 inline constexpr uint32_t kHttpNoAutoRedirect = 0x200000;
 inline constexpr uint32_t kHttpSecure = 0x800000;
 inline constexpr uint32_t kHttpIgnoreRedirectToHttps = 0x4000;
+
+// MayRedirect()
+//
+// True iff a redirect from an address (HTTPS when `fromSecure`) to one that
+// is HTTPS when `toSecure` may be taken by a request with `flags`: the same
+// scheme always, plain HTTP up to HTTPS only with kHttpIgnoreRedirectToHttps,
+// HTTPS down to plain HTTP never. The client and the page fetch's own
+// following both ask this.
+//
+// Example: MayRedirect(true, false, kHttpIgnoreRedirectToHttps) == false
+inline bool MayRedirect(bool fromSecure, bool toSecure, uint32_t flags) {
+  if (fromSecure) return toSecure;
+  return !toSecure || (flags & kHttpIgnoreRedirectToHttps) != 0;
+}
+
+// What the requests of one caller may still spend. The client takes one
+// request from `requestsLeft` for every request it sends, redirects it
+// follows included, and follows no redirect when none is left. No transfer
+// runs past `deadline`. `timedOut` becomes true when a transfer was ended by
+// the deadline, the idle limit or the connect timeout rather than by the
+// server; the body then holds what had arrived.
+struct HttpBudget {
+  std::chrono::steady_clock::time_point deadline;
+  int32_t requestsLeft = 0;
+  bool timedOut = false;
+};
 
 class HttpClient {
  public:
@@ -63,14 +92,13 @@ class HttpClient {
   // Open()
   //
   // Opens a session whose requests name `agent` as their user agent (unless
-  // the header text carries its own User-Agent line). With kNamedProxy,
-  // `proxyList` holds entries "scheme=server:port" separated by spaces or
-  // ";"; an entry without "scheme=" serves every scheme, and an entry whose
-  // server is empty means direct access. Hosts in `proxyBypass` (same
-  // separators) are reached directly. Both are null (nullopt) for kDirect.
-  // Returns kNoHandle when the session cannot be opened.
-  virtual HttpHandle Open(const Text& agent, HttpAccess access, const std::optional<Text>& proxyList,
-                          const std::optional<Text>& proxyBypass) = 0;
+  // the header text carries its own User-Agent line); the agent ends before
+  // its first byte that would split a header line. `proxyList` nullopt means
+  // direct access; otherwise it holds entries "scheme=server:port" separated
+  // by spaces or ";", and a request whose scheme has no entry, or an entry
+  // with an empty server, goes direct. Returns kNoHandle when the session
+  // cannot be opened.
+  virtual HttpHandle Open(const Text& agent, const std::optional<Text>& proxyList) = 0;
 
   // Connect()
   //
@@ -81,27 +109,31 @@ class HttpClient {
 
   // OpenRequest()
   //
-  // Prepares one request: `verb`, the object name (path and query) placed
-  // into the request line byte for byte, the version text ("HTTP/1.1") and
-  // the request flags above. Returns kNoHandle when `connection` is not an
-  // open connection or the texts cannot form a request line.
+  // Prepares one request: `verb` ("GET" or "POST"), the object name (path and
+  // query) placed into the request line byte for byte, the version text
+  // ("HTTP/1.1") and the request flags above. Returns kNoHandle when
+  // `connection` is not an open connection, the verb or version is another,
+  // or the object name holds a byte that would split the request line.
   virtual HttpHandle OpenRequest(HttpHandle connection, const Text& verb, const Text& objectName, const Text& version,
                                  uint32_t flags) = 0;
 
   // SendRequest()
   //
   // Sends the request with `headers` (lines separated by CR LF, no trailing
-  // line break; sent in their order after the request line) and `body`, and
-  // waits for the response headers. A POST always carries its body and
-  // length; another verb carries a body only when it is not empty. Returns
-  // true iff response headers arrived.
-  virtual bool SendRequest(HttpHandle request, const Text& headers, std::string_view body) = 0;
+  // line break; sent in their order after the request line, each as one
+  // line: a byte inside it that would split it is percent-encoded) and
+  // `body`, and waits for the response headers. A POST always carries its
+  // body and length; a GET carries a body only when it is not empty. The
+  // request and its redirects spend from `budget`, which must outlive the
+  // request; with no request left nothing is sent. Returns true iff response
+  // headers arrived.
+  virtual bool SendRequest(HttpHandle request, const Text& headers, std::string_view body, HttpBudget& budget) = 0;
 
   // ReadFile()
   //
   // Copies the next at most `size` body bytes into `buffer` and sets
   // `*bytesRead` to their number. 0 means the body has ended: completely,
-  // by a failure, or because nothing arrived within the idle limit.
+  // by a failure, or by a time limit (see HttpBudget::timedOut).
   // Returns false when the request is not an open, sent request.
   virtual bool ReadFile(HttpHandle request, char* buffer, uint32_t size, uint32_t* bytesRead) = 0;
 

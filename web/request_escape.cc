@@ -4,12 +4,15 @@
 
 namespace zarvo {
 
-Text EscapeRequestText(const Text& text) {
+namespace {
+
+template <typename Splits>
+Text EscapeBytes(const Text& text, Splits splits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text.view()) {
-    if (SplitsRequestLine(c)) {
+    if (splits(c)) {
       auto b = static_cast<unsigned char>(c);
       out += '%';
       out += kHex[b >> 4];
@@ -20,5 +23,11 @@ Text EscapeRequestText(const Text& text) {
   }
   return Text(std::move(out));
 }
+
+}  // namespace
+
+Text EscapeRequestText(const Text& text) { return EscapeBytes(text, SplitsRequestLine); }
+
+Text EscapeHeaderText(const Text& text) { return EscapeBytes(text, SplitsHeaderLine); }
 
 }  // namespace zarvo

@@ -1,6 +1,7 @@
 // Feeds arbitrary raw headers and bodies to FetchPage through a client that
 // answers from the input: the header scan (cookies, Location, "301"), the
-// charset probe and the conversion must take any bytes.
+// charset probe and the conversion must take any bytes, and nothing the
+// server sends may split a line of the next request.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -20,8 +21,9 @@ class ScriptedClient final : public HttpClient {
   ScriptedClient(std::string_view headers, std::string_view body) : headers_(headers), body_(body) {}
 
   int requests = 0;
+  bool splitLine = false;  // a header text held a control byte outside CR LF
 
-  HttpHandle Open(const Text&, HttpAccess, const std::optional<Text>&, const std::optional<Text>&) override {
+  HttpHandle Open(const Text&, const std::optional<Text>&) override {
     return Next();
   }
   HttpHandle Connect(HttpHandle, const Text&, int32_t) override { return Next(); }
@@ -30,7 +32,16 @@ class ScriptedClient final : public HttpClient {
     position_ = 0;
     return Next();
   }
-  bool SendRequest(HttpHandle, const Text&, std::string_view) override { return true; }
+  bool SendRequest(HttpHandle, const Text& headers, std::string_view, HttpBudget& budget) override {
+    std::string_view h = headers.view();
+    for (size_t i = 0; i < h.size(); ++i) {
+      auto b = static_cast<unsigned char>(h[i]);
+      bool lineBreak = (b == '\r' && i + 1 < h.size() && h[i + 1] == '\n') || (b == '\n' && i > 0 && h[i - 1] == '\r');
+      if ((b < 0x20 || b == 0x7F) && !lineBreak) splitLine = true;
+    }
+    --budget.requestsLeft;
+    return true;
+  }
   bool ReadFile(HttpHandle, char* buffer, uint32_t size, uint32_t* bytesRead) override {
     size_t n = std::min<size_t>(size, body_.size() - position_);
     memcpy(buffer, body_.data() + position_, n);
@@ -71,13 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptedClient client(headers, body);
   FetchSetup setup{client};
   setup.bodyLimit = 4096;
-  setup.redirectLimit = 3;
+  setup.requestLimit = 4;
   Text cookies = "sid=1; lang=zh", returned, extra, location, raw;
   ByteBuffer post;
   const ByteBuffer result = FetchPage(setup, "index.example/search/abc/", 0, std::nullopt, &cookies, &returned,
                                       &extra, &location, 1, &post, std::nullopt, &raw);
 
-  Check(client.requests <= 1 + setup.redirectLimit, "the 301 chain is bounded");
+  Check(client.requests <= setup.requestLimit, "the 301 chain is bounded");
+  Check(client.requests == 1 || headers.find("Location:") != std::string_view::npos,
+        "a 301 is followed only to a Location line");
+  Check(!client.splitLine, "no byte from the server splits a header line");
   Check(result.size() <= 2 * setup.bodyLimit, "the body is bounded");
   Check(raw.size() <= 5000, "raw headers fit their buffer");
   Check(extra.view().find("Referer: ") != std::string_view::npos, "default header lines appended");

@@ -1,7 +1,10 @@
 #include "tests/support/loopback_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -12,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -24,6 +28,8 @@ namespace {
 // ourselves, so that no unread byte turns our close into a reset.
 constexpr int kLingerMilliseconds = 1000;
 constexpr size_t kFillerChunk = 64 * 1024;
+constexpr size_t kSlowReadPiece = 64 * 1024;
+constexpr char kSelf[] = "{SELF}";
 
 [[noreturn]] void Fail(const char* what) {
   std::perror(what);
@@ -54,10 +60,37 @@ size_t ContentLength(std::string_view head) {
   return std::strtoull(lower.c_str() + at + 17, nullptr, 10);
 }
 
+// A server context that speaks TLS with `identity`.
+SSL_CTX* TlsContext(const TlsIdentity& identity) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  if (context == nullptr) Fail("SSL_CTX_new");
+  BIO* certificate = BIO_new_mem_buf(identity.certificatePem.data(), static_cast<int>(identity.certificatePem.size()));
+  BIO* key = BIO_new_mem_buf(identity.keyPem.data(), static_cast<int>(identity.keyPem.size()));
+  X509* x509 = PEM_read_bio_X509(certificate, nullptr, nullptr, nullptr);
+  EVP_PKEY* pkey = PEM_read_bio_PrivateKey(key, nullptr, nullptr, nullptr);
+  if (x509 == nullptr || pkey == nullptr || SSL_CTX_use_certificate(context, x509) != 1 ||
+      SSL_CTX_use_PrivateKey(context, pkey) != 1) {
+    Fail("TLS identity");
+  }
+  X509_free(x509);
+  EVP_PKEY_free(pkey);
+  BIO_free(certificate);
+  BIO_free(key);
+  return context;
+}
+
+// One accepted connection: the socket, and its TLS session when the server
+// speaks HTTPS.
+struct Peer {
+  int fd = -1;
+  SSL* ssl = nullptr;
+};
+
 }  // namespace
 
 struct LoopbackServer::State {
   std::vector<ScriptedReply> replies;
+  SSL_CTX* tls = nullptr;  // null: plain HTTP
   int listenFd = -1;
   int stopFd = -1;  // an eventfd that becomes readable when the server stops
   int32_t port = 0;
@@ -105,29 +138,43 @@ struct LoopbackServer::State {
     }
   }
 
-  // Reads one request; false when the peer went away or the server stops.
-  bool ReadRequest(int fd, size_t index) {
-    std::string got;
-    size_t wanted = std::string::npos;
-    char buffer[4096];
-    while (wanted == std::string::npos || got.size() < wanted) {
-      if (!WaitFor(fd, POLLIN)) return false;
-      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      got.append(buffer, static_cast<size_t>(n));
-      Record(index, std::string_view(buffer, static_cast<size_t>(n)));
-      size_t headEnd = got.find("\r\n\r\n");
-      if (wanted == std::string::npos && headEnd != std::string::npos) {
-        wanted = headEnd + 4 + ContentLength(std::string_view(got).substr(0, headEnd + 2));
-      }
-    }
-    return true;
+  // Waits until a TLS call that asked for `error` can go on; false on stop,
+  // failure or the end of `timeoutMs`.
+  bool WaitForTls(const Peer& peer, int error, int timeoutMs = -1) const {
+    if (error == SSL_ERROR_WANT_READ) return WaitFor(peer.fd, POLLIN, timeoutMs);
+    if (error == SSL_ERROR_WANT_WRITE) return WaitFor(peer.fd, POLLOUT, timeoutMs);
+    return false;
   }
 
-  bool WriteAll(int fd, std::string_view bytes) const {
+  // Reads up to `size` bytes: their count, 0 when the peer closed, -1 on
+  // failure, stop, or the end of `timeoutMs`.
+  ssize_t Receive(const Peer& peer, char* buffer, size_t size, int timeoutMs = -1) const {
+    if (peer.ssl == nullptr) {
+      if (!WaitFor(peer.fd, POLLIN, timeoutMs)) return -1;
+      return recv(peer.fd, buffer, size, 0);
+    }
+    for (;;) {
+      int n = SSL_read(peer.ssl, buffer, static_cast<int>(size));
+      if (n > 0) return n;
+      int error = SSL_get_error(peer.ssl, n);
+      if (error == SSL_ERROR_ZERO_RETURN) return 0;
+      if (!WaitForTls(peer, error, timeoutMs)) return -1;
+    }
+  }
+
+  bool WriteAll(const Peer& peer, std::string_view bytes) const {
     while (!bytes.empty()) {
-      if (!WaitFor(fd, POLLOUT)) return false;
-      ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (peer.ssl != nullptr) {
+        int n = SSL_write(peer.ssl, bytes.data(), static_cast<int>(bytes.size()));
+        if (n > 0) {
+          bytes.remove_prefix(static_cast<size_t>(n));
+        } else if (!WaitForTls(peer, SSL_get_error(peer.ssl, n))) {
+          return false;
+        }
+        continue;
+      }
+      if (!WaitFor(peer.fd, POLLOUT)) return false;
+      ssize_t n = send(peer.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) return false;
       bytes.remove_prefix(static_cast<size_t>(n));
@@ -135,19 +182,63 @@ struct LoopbackServer::State {
     return true;
   }
 
-  bool WriteReply(int fd, const ScriptedReply& reply) const {
-    if (!WriteAll(fd, reply.bytes)) return false;
+  // Completes the TLS handshake on a fresh connection; false on failure.
+  bool Handshake(Peer& peer) const {
+    peer.ssl = SSL_new(tls);
+    if (peer.ssl == nullptr || SSL_set_fd(peer.ssl, peer.fd) != 1) return false;
+    fcntl(peer.fd, F_SETFL, fcntl(peer.fd, F_GETFL) | O_NONBLOCK);
+    for (;;) {
+      int n = SSL_accept(peer.ssl);
+      if (n == 1) return true;
+      if (!WaitForTls(peer, SSL_get_error(peer.ssl, n))) return false;
+    }
+  }
+
+  // Reads one request; false when the peer went away or the server stops.
+  bool ReadRequest(const Peer& peer, size_t index, const ScriptedReply& reply) {
+    std::string got;
+    size_t wanted = std::string::npos;
+    size_t bodyStart = std::string::npos;
+    char buffer[kSlowReadPiece];
+    while (wanted == std::string::npos || got.size() < wanted) {
+      size_t size = sizeof buffer;
+      if (bodyStart != std::string::npos && got.size() - bodyStart < reply.slowBodyBytes) {
+        if (!WaitToStop(reply.bodyReadPause)) return false;
+        size = std::min(size, wanted - got.size());
+      } else if (bodyStart == std::string::npos) {
+        size = 4096;  // the head
+      }
+      ssize_t n = Receive(peer, buffer, size);
+      if (n <= 0) return false;
+      got.append(buffer, static_cast<size_t>(n));
+      Record(index, std::string_view(buffer, static_cast<size_t>(n)));
+      size_t headEnd = got.find("\r\n\r\n");
+      if (wanted == std::string::npos && headEnd != std::string::npos) {
+        bodyStart = headEnd + 4;
+        wanted = bodyStart + ContentLength(std::string_view(got).substr(0, headEnd + 2));
+      }
+    }
+    return true;
+  }
+
+  bool WriteReply(const Peer& peer, const ScriptedReply& reply) const {
+    std::string bytes = reply.bytes;
+    const std::string self = "127.0.0.1:" + std::to_string(port);
+    for (size_t at = bytes.find(kSelf); at != std::string::npos; at = bytes.find(kSelf, at + self.size())) {
+      bytes.replace(at, std::strlen(kSelf), self);
+    }
+    if (!WriteAll(peer, bytes)) return false;
     if (reply.fillerPause.count() > 0) {
       for (size_t left = reply.fillerBytes; left > 0; --left) {
         if (!WaitToStop(reply.fillerPause)) return false;
-        if (!WriteAll(fd, std::string_view(&reply.filler, 1))) return false;
+        if (!WriteAll(peer, std::string_view(&reply.filler, 1))) return false;
       }
       return true;
     }
     const std::string chunk(kFillerChunk, reply.filler);
     for (size_t left = reply.fillerBytes; left > 0;) {
       size_t n = std::min(left, chunk.size());
-      if (!WriteAll(fd, std::string_view(chunk).substr(0, n))) return false;
+      if (!WriteAll(peer, std::string_view(chunk).substr(0, n))) return false;
       left -= n;
     }
     return true;
@@ -155,33 +246,37 @@ struct LoopbackServer::State {
 
   // Waits until the peer closes (or the server stops, or `timeoutMs` ends),
   // discarding whatever it sends.
-  void DrainUntilClosed(int fd, int timeoutMs) const {
+  void DrainUntilClosed(const Peer& peer, int timeoutMs) const {
     char buffer[4096];
-    while (WaitFor(fd, POLLIN, timeoutMs)) {
-      if (recv(fd, buffer, sizeof buffer, 0) <= 0) return;
+    while (Receive(peer, buffer, sizeof buffer, timeoutMs) > 0) {
     }
   }
 
   void Serve(int fd, size_t index, const ScriptedReply& reply) {
-    if (ReadRequest(fd, index)) {
+    Peer peer{fd};
+    if ((tls == nullptr || Handshake(peer)) && ReadRequest(peer, index, reply)) {
       if (reply.silent) {
-        DrainUntilClosed(fd, -1);
-      } else if (WriteReply(fd, reply)) {
+        DrainUntilClosed(peer, -1);
+      } else if (WriteReply(peer, reply)) {
         if (reply.after == ScriptedReply::After::kHoldOpen) {
-          DrainUntilClosed(fd, -1);
+          DrainUntilClosed(peer, -1);
         } else {
+          if (peer.ssl != nullptr) SSL_shutdown(peer.ssl);  // close_notify; the peer's is not awaited
           shutdown(fd, SHUT_WR);
-          DrainUntilClosed(fd, kLingerMilliseconds);
+          DrainUntilClosed(peer, kLingerMilliseconds);
         }
       }
     }
+    SSL_free(peer.ssl);
     close(fd);
   }
 };
 
-LoopbackServer::LoopbackServer(std::vector<ScriptedReply> replies) : state_(std::make_shared<State>()) {
+LoopbackServer::LoopbackServer(std::vector<ScriptedReply> replies, std::optional<TlsIdentity> tls)
+    : state_(std::make_shared<State>()) {
   if (replies.empty()) replies.emplace_back();
   state_->replies = std::move(replies);
+  if (tls) state_->tls = TlsContext(*tls);
   state_->stopFd = eventfd(0, EFD_CLOEXEC);
   if (state_->stopFd < 0) Fail("eventfd");
   state_->listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -201,6 +296,7 @@ LoopbackServer::~LoopbackServer() {
   for (std::thread& t : state_->connections) t.join();
   close(state_->listenFd);
   close(state_->stopFd);
+  SSL_CTX_free(state_->tls);
 }
 
 int32_t LoopbackServer::port() const { return state_->port; }

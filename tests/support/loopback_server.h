@@ -13,6 +13,8 @@
 // Connections are served concurrently, one thread each. The destructor stops
 // everything and waits for it.
 //
+// Given a TlsIdentity, the server speaks HTTPS with it on every connection.
+//
 // Example:
 //   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\nhello"}});
 //   std::string address = server.Address("/x");   // "127.0.0.1:PORT/x"
@@ -23,18 +25,22 @@
 
 #include <chrono>
 #include <cstddef>
-#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/tls_identity.h"
 
 namespace zarvo::testing {
 
 struct ScriptedReply {
   enum class After { kClose, kHoldOpen };
 
-  std::string bytes = "";  // written once the request is in
+  // Written once the request is in; each "{SELF}" in it goes out as the
+  // server's own "127.0.0.1:PORT", so a reply can send a client back to it.
+  std::string bytes = "";
   size_t fillerBytes = 0;  // then this many copies of `filler`
   char filler = 'x';
   After after = After::kClose;
@@ -42,11 +48,16 @@ struct ScriptedReply {
   // Non-zero: the filler goes out one byte at a time with this pause before
   // each, as from a server that trickles its answer.
   std::chrono::milliseconds fillerPause{0};
+  // Non-zero: the first `slowBodyBytes` of the request's body are read in
+  // pieces of at most 64 KiB with this pause before each, as by a server
+  // that reads slowly but steadily; the rest as fast as it comes.
+  std::chrono::milliseconds bodyReadPause{0};
+  size_t slowBodyBytes = 0;
 };
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::vector<ScriptedReply> replies);
+  explicit LoopbackServer(std::vector<ScriptedReply> replies, std::optional<TlsIdentity> tls = std::nullopt);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;

@@ -63,7 +63,7 @@ TEST(DeclaresUtf8Charset, ConvertedBodyAnswersAsTheOriginal) {
 // At the end of a "301" chain cut by the bound, the answer handed back is
 // converted exactly when its own headers say so, as for any answer.
 TEST(DeclaresUtf8Charset, AnswerAtTheRedirectBoundIsConvertedAsItDeclares) {
-  const CurlLimits quick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+  const CurlSettings quick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
   for (const char* contentType : {"text/html; charset=utf-8", "text/html; charset=UTF-8"}) {
     SCOPED_TRACE(contentType);
     LoopbackServer server({{.bytes = std::string("HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1\r\n"
@@ -71,7 +71,7 @@ TEST(DeclaresUtf8Charset, AnswerAtTheRedirectBoundIsConvertedAsItDeclares) {
                                      contentType + "\r\nContent-Length: 3\r\n\r\n\xE4\xB8\xAD"}});
     CurlHttpClient client(quick);
     Text raw;
-    const ByteBuffer body = Fetch({client, kFetchBodyLimit, 0}, Text(server.Address("/x")),
+    const ByteBuffer body = Fetch({client, kFetchBodyLimit, 1}, Text(server.Address("/x")),
                                   {.noRedirect = 1, .rawHeaders = &raw});
     const bool declares = DeclaresUtf8Charset(body, raw);
     EXPECT_EQ(body, ByteBuffer(std::string(declares ? "\xD6\xD0" : "\xE4\xB8\xAD")));

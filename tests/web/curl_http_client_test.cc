@@ -16,7 +16,9 @@ using ::zarvo::testing::RefusedLoopbackPort;
 using ::zarvo::testing::ScriptedReply;
 
 constexpr uint32_t kPlain = kHttpReload | kHttpNeedFile | kHttpIgnoreRedirectToHttps;
-const CurlLimits kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+constexpr int32_t kRequests = 11;
+const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000),
+                          .idleLimit = std::chrono::milliseconds(300)};
 
 struct Exchange {
   std::string verb = "GET";
@@ -24,9 +26,11 @@ struct Exchange {
   std::string headers = "";
   std::string body = "";
   uint32_t flags = kPlain;
-  HttpAccess access = HttpAccess::kDirect;
   std::optional<Text> proxyList = std::nullopt;
   std::string host = "127.0.0.1";
+  std::string agent = "agent/1";
+  int32_t requests = kRequests;
+  std::chrono::milliseconds timeLimit = std::chrono::seconds(60);
 };
 
 struct Outcome {
@@ -35,18 +39,19 @@ struct Outcome {
   size_t largestPiece = 0;
   bool queried = false;
   std::string headers;
+  HttpBudget budget;
 };
 
 // One request the way the page fetch makes it: 1024-byte reads, then the
 // raw headers through a 5000-byte buffer.
 Outcome Perform(CurlHttpClient& client, int32_t port, const Exchange& e) {
   Outcome out;
-  HttpHandle session =
-      client.Open("agent/1", e.access, e.proxyList, e.proxyList ? std::optional<Text>("") : std::nullopt);
+  HttpHandle session = client.Open(e.agent, e.proxyList);
   HttpHandle connection = client.Connect(session, e.host, port);
   HttpHandle request = client.OpenRequest(connection, e.verb, e.objectName, "HTTP/1.1", e.flags);
   EXPECT_NE(request, kNoHandle);
-  out.sent = client.SendRequest(request, e.headers, e.body);
+  out.budget = {.deadline = std::chrono::steady_clock::now() + e.timeLimit, .requestsLeft = e.requests};
+  out.sent = client.SendRequest(request, e.headers, e.body, out.budget);
   char piece[1024];
   uint32_t count = 0;
   while (client.ReadFile(request, piece, sizeof piece, &count) && count > 0) {
@@ -93,7 +98,12 @@ TEST(CurlHttpClient, SendsTheRequestLineAndHeaderTextAsGiven) {
       {"POST with an empty body",
        {.verb = "POST", .headers = "Content-Type: t"},
        "POST / HTTP/1.1\r\nHost: HOST\r\nUser-Agent: agent/1\r\nContent-Type: t\r\nContent-Length: 0\r\n\r\n"},
-      {"HEAD expects no body", {.verb = "HEAD"}, "HEAD / HTTP/1.1\r\nHost: HOST\r\nUser-Agent: agent/1\r\n\r\n"},
+      {"a bare CR or LF inside a line is escaped, not a line break",
+       {.headers = "X: a\rY: b\r\nZ: c\nW: d"},
+       "GET / HTTP/1.1\r\nHost: HOST\r\nUser-Agent: agent/1\r\nX: a%0DY: b\r\nZ: c%0AW: d\r\n\r\n"},
+      {"the agent is cut at its first line break",
+       {.agent = "Mine/1\r\nX-Injected: 1"},
+       "GET / HTTP/1.1\r\nHost: HOST\r\nUser-Agent: Mine/1\r\n\r\n"},
       {"GET keeps its verb when it carries a body",
        {.headers = "Accept: */*", .body = "k=v"},
        "GET / HTTP/1.1\r\nHost: HOST\r\nUser-Agent: agent/1\r\nAccept: */*\r\nContent-Length: 3\r\n\r\nk=v"},
@@ -103,7 +113,7 @@ TEST(CurlHttpClient, SendsTheRequestLineAndHeaderTextAsGiven) {
     LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
     Outcome out = Perform(server, c.exchange);
     EXPECT_TRUE(out.sent);
-    EXPECT_EQ(out.body, c.exchange.verb == "HEAD" ? "" : "ok");
+    EXPECT_EQ(out.body, "ok");
     std::string want = c.want;
     want.replace(want.find("HOST"), 4, server.Address(""));
     if (c.exchange.verb == "POST") want += c.exchange.body;
@@ -129,10 +139,11 @@ TEST(CurlHttpClient, RawHeadersNeedRoomForTheirTerminatingZero) {
     ASSERT_EQ(head.size(), size);
     LoopbackServer server({{.bytes = head + "b"}});
     CurlHttpClient client(kQuick);
-    HttpHandle session = client.Open("a", HttpAccess::kDirect, std::nullopt, std::nullopt);
+    HttpHandle session = client.Open("a", std::nullopt);
     HttpHandle request =
         client.OpenRequest(client.Connect(session, "127.0.0.1", server.port()), "GET", "/", "HTTP/1.1", kPlain);
-    client.SendRequest(request, "", "");
+    HttpBudget budget{.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60), .requestsLeft = 1};
+    client.SendRequest(request, "", "", budget);
     std::string buffer(5000, ' ');
     uint32_t length = 5000;
     bool fits = size < 5000;
@@ -223,7 +234,8 @@ TEST(CurlHttpClient, StopsFollowingAnEndlessRedirectChain) {
   Outcome out = Perform(server, {});
   EXPECT_EQ(out.headers, head);
   EXPECT_EQ(out.body, "loop");
-  EXPECT_EQ(server.ConnectionCount(), static_cast<size_t>(kClientRedirectLimit + 1));
+  EXPECT_EQ(server.ConnectionCount(), static_cast<size_t>(kRequests));
+  EXPECT_EQ(out.budget.requestsLeft, 0);
 }
 
 TEST(CurlHttpClient, NamedProxyServesPlainHttpWithTheAbsoluteAddress) {
@@ -231,7 +243,6 @@ TEST(CurlHttpClient, NamedProxyServesPlainHttpWithTheAbsoluteAddress) {
   Text list = "https=127.0.0.1:1 http=" + proxy.Address("");
   Outcome out = Perform(proxy, {.objectName = "/search/\xB0\xA1/",
                                 .headers = "Accept: */*",
-                                .access = HttpAccess::kNamedProxy,
                                 .proxyList = list,
                                 .host = "index.example"});
   EXPECT_EQ(out.body, "via proxy");
@@ -244,7 +255,7 @@ TEST(CurlHttpClient, NamedProxyServesPlainHttpWithTheAbsoluteAddress) {
 
 TEST(CurlHttpClient, ProxyListWithoutAServerMeansDirectAccess) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\ndirect"}});
-  Outcome out = Perform(server, {.access = HttpAccess::kNamedProxy, .proxyList = Text("http=")});
+  Outcome out = Perform(server, {.proxyList = Text("http=")});
   EXPECT_EQ(out.body, "direct");
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_TRUE(server.Requests()[0].starts_with("GET / HTTP/1.1\r\n"));
@@ -291,20 +302,20 @@ TEST(CurlHttpClient, EndsAnExchangeThatTricklesPastItsLimit) {
                           .fillerBytes = 100000,
                           .filler = 't',
                           .fillerPause = std::chrono::milliseconds(20)}});
-  CurlHttpClient client({.connectTimeout = std::chrono::milliseconds(2000),
-                         .idleLimit = std::chrono::milliseconds(1000),
-                         .exchangeLimit = std::chrono::milliseconds(400)});
+  CurlHttpClient client(
+      {.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(1000)});
   auto started = std::chrono::steady_clock::now();
-  Outcome out = Perform(client, server.port(), {});
+  Outcome out = Perform(client, server.port(), {.timeLimit = std::chrono::milliseconds(400)});
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
   EXPECT_TRUE(out.sent);
   EXPECT_EQ(out.body.substr(0, 5), "start");
   EXPECT_LT(out.body.size(), 1000u);  // ended long before the trickle did
+  EXPECT_TRUE(out.budget.timedOut);
 }
 
 TEST(CurlHttpClient, RefusesWhatCannotFormARequest) {
   CurlHttpClient client(kQuick);
-  HttpHandle session = client.Open("a", HttpAccess::kDirect, std::nullopt, std::nullopt);
+  HttpHandle session = client.Open("a", std::nullopt);
   ASSERT_NE(session, kNoHandle);
   EXPECT_EQ(client.Connect(HttpHandle{999}, "h", 80), kNoHandle);
   EXPECT_EQ(client.Connect(session, "", 80), kNoHandle);
@@ -318,6 +329,9 @@ TEST(CurlHttpClient, RefusesWhatCannotFormARequest) {
   EXPECT_EQ(client.OpenRequest(connection, "GET", "/a\r\nX: y", "HTTP/1.1", kPlain), kNoHandle);
   EXPECT_EQ(client.OpenRequest(connection, "G T", "/", "HTTP/1.1", kPlain), kNoHandle);
   EXPECT_EQ(client.OpenRequest(connection, "GET", "/", "HTTP/9", kPlain), kNoHandle);
+  EXPECT_EQ(client.OpenRequest(connection, "GET", "/", "HTTP/1.0", kPlain), kNoHandle);
+  EXPECT_EQ(client.OpenRequest(connection, "HEAD", "/", "HTTP/1.1", kPlain), kNoHandle);
+  EXPECT_EQ(client.OpenRequest(connection, "PUT", "/", "HTTP/1.1", kPlain), kNoHandle);
 
   HttpHandle request = client.OpenRequest(connection, "GET", "/", "HTTP/1.1", kPlain);
   ASSERT_NE(request, kNoHandle);

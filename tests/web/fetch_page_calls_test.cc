@@ -36,10 +36,8 @@ class FakeHttpClient final : public HttpClient {
   std::vector<std::string> log;
   std::set<uint32_t> readSizes;
 
-  HttpHandle Open(const Text& agent, HttpAccess access, const std::optional<Text>& proxyList,
-                  const std::optional<Text>& proxyBypass) override {
-    log.push_back("Open(" + agent.str() + ", " + std::to_string(static_cast<int>(access)) + ", " + Optional(proxyList) +
-                  ", " + Optional(proxyBypass) + ")");
+  HttpHandle Open(const Text& agent, const std::optional<Text>& proxyList) override {
+    log.push_back("Open(" + agent.str() + ", " + Optional(proxyList) + ")");
     return failOpen ? kNoHandle : Next();
   }
 
@@ -60,8 +58,9 @@ class FakeHttpClient final : public HttpClient {
     return Next();
   }
 
-  bool SendRequest(HttpHandle request, const Text& headers, std::string_view body) override {
+  bool SendRequest(HttpHandle request, const Text& headers, std::string_view body, HttpBudget& budget) override {
     log.push_back("SendRequest(" + Name(request) + ", " + headers.str() + ", " + std::string(body) + ")");
+    --budget.requestsLeft;
     return true;
   }
 
@@ -109,7 +108,7 @@ TEST(FetchPageCalls, SearchFetchMakesTheSevenCallsInOrder) {
   FakeHttpClient client;
   EXPECT_EQ(Fetch({client}, "Index.Example/search/ABC/"), ByteBuffer(std::string("body")));
   const std::vector<std::string> want = {
-      "Open(" + kAgent + ", 1, null, null)",
+      "Open(" + kAgent + ", null)",
       "Connect(1, index.example, 80)",
       "OpenRequest(2, GET, /search/ABC/, HTTP/1.1, 0x80004010)",
       "SendRequest(3, Referer: Index.Example/search/ABC/" + kDefaultLines + ", )",
@@ -128,23 +127,23 @@ TEST(FetchPageCalls, RequestFlagsPortAndProxyList) {
     const char* name;
     const char* address;
     FetchArgs args;
-    const char* wantOpen;     // access, proxy list, bypass
+    const char* wantOpen;     // proxy list
     const char* wantConnect;  // server name, port
     const char* wantFlags;
   } kCases[] = {
-      {"no scheme", "h/x", {}, "1, null, null", "h, 80", "0x80004010"},
-      {"https in capitals", "HTTPS://h/x", {}, "1, null, null", "h, 443", "0x80800010"},
+      {"no scheme", "h/x", {}, "null", "h, 80", "0x80004010"},
+      {"https in capitals", "HTTPS://h/x", {}, "null", "h, 443", "0x80800010"},
       {"host beginning with https",
        "https-mirror.example/x",
        {},
-       "1, null, null",
+       "null",
        "https-mirror.example, 443",
        "0x80800010"},
-      {"explicit port", "https://h:8443/x", {}, "1, null, null", "h, 8443", "0x80800010"},
-      {"cookies supplied, even empty", "h/x", {.cookies = &emptyCookies}, "1, null, null", "h, 80", "0x80084010"},
-      {"no redirect", "h/x", {.noRedirect = 7}, "1, null, null", "h, 80", "0x80204010"},
-      {"named proxy", "h/x", {.proxy = Text("p:8080")}, "3, \"http=p:8080\", \"\"", "h, 80", "0x80004010"},
-      {"proxy supplied empty", "h/x", {.proxy = Text("")}, "3, \"http=\", \"\"", "h, 80", "0x80004010"},
+      {"explicit port", "https://h:8443/x", {}, "null", "h, 8443", "0x80800010"},
+      {"cookies supplied, even empty", "h/x", {.cookies = &emptyCookies}, "null", "h, 80", "0x80084010"},
+      {"no redirect", "h/x", {.noRedirect = 7}, "null", "h, 80", "0x80204010"},
+      {"named proxy", "h/x", {.proxy = Text("p:8080")}, "\"http=p:8080\"", "h, 80", "0x80004010"},
+      {"proxy supplied empty", "h/x", {.proxy = Text("")}, "\"http=\"", "h, 80", "0x80004010"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -210,7 +209,7 @@ TEST(FetchPageCalls, RedirectedCallUsesANamedProxyAndNoCookieStore) {
             ByteBuffer(std::string("new")));
   const std::string headers = "Referer: a.example/p?q=1" + kDefaultLines;
   const std::vector<std::string> want = {
-      "Open(" + kAgent + ", 1, null, null)",
+      "Open(" + kAgent + ", null)",
       "Connect(1, a.example, 80)",
       "OpenRequest(2, GET, /p?q=1, HTTP/1.1, 0x80204010)",
       "SendRequest(3, " + headers + ", )",
@@ -218,7 +217,7 @@ TEST(FetchPageCalls, RedirectedCallUsesANamedProxyAndNoCookieStore) {
       "CloseHandle(3)",
       "CloseHandle(2)",
       "CloseHandle(1)",
-      "Open(" + kAgent + ", 3, \"http=\", \"\")",
+      "Open(" + kAgent + ", \"http=\")",
       "Connect(4, b.example, 80)",
       "OpenRequest(5, GET, /p?q=1, HTTP/1.1, 0x80284010)",
       "SendRequest(6, " + headers + ", )",
@@ -231,9 +230,9 @@ TEST(FetchPageCalls, RedirectedCallUsesANamedProxyAndNoCookieStore) {
   EXPECT_EQ(location, Text("HTTP/1.1 200 OK\r\n\r\n"));
 }
 
-TEST(FetchPageCalls, FollowsItselfAtMostTheBoundAndHandsBackTheNextAnswer) {
+TEST(FetchPageCalls, SendsAtMostTheRequestBoundAndHandsBackTheLastAnswer) {
   const std::string moved = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://h\r\n\r\n";
-  for (int32_t bound : {0, 3, kFetchRedirectLimit}) {
+  for (int32_t bound : {1, 4, kFetchRequestLimit}) {
     SCOPED_TRACE(bound);
     FakeHttpClient client({{.headers = moved, .body = "moved"}});
     Text location, raw;
@@ -244,7 +243,7 @@ TEST(FetchPageCalls, FollowsItselfAtMostTheBoundAndHandsBackTheNextAnswer) {
     EXPECT_EQ(raw, Text(moved));
     EXPECT_EQ(std::count_if(client.log.begin(), client.log.end(),
                             [](const std::string& call) { return call.starts_with("SendRequest"); }),
-              bound + 1);
+              bound);
   }
 }
 
@@ -303,7 +302,7 @@ TEST(FetchPageCalls, UserAgentAndDefaultLinesFromTheExtraHeaders) {
     FakeHttpClient client;
     Text headers = c.extraHeaders;
     Fetch({client}, "h/", {.extraHeaders = &headers});
-    EXPECT_EQ(client.log[0], "Open(" + std::string(c.wantAgent ? c.wantAgent : kDefaultUserAgent) + ", 1, null, null)");
+    EXPECT_EQ(client.log[0], "Open(" + std::string(c.wantAgent ? c.wantAgent : kDefaultUserAgent) + ", null)");
     EXPECT_EQ(headers, Text(c.wantHeaders));
     EXPECT_EQ(client.log[3], "SendRequest(3, " + std::string(c.wantHeaders) + ", )");
   }

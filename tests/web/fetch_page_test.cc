@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/loopback_server.h"
+#include "tests/support/tls_identity.h"
 #include "tests/web/fetch_args.h"
 #include "web/curl_http_client.h"
 
@@ -17,13 +22,56 @@ namespace {
 using ::zarvo::testing::LoopbackServer;
 using ::zarvo::testing::RefusedLoopbackPort;
 using ::zarvo::testing::ScriptedReply;
+using ::zarvo::testing::SelfSignedLoopbackIdentity;
+using ::zarvo::testing::TlsIdentity;
 
-const CurlLimits kQuick{.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(300)};
+const CurlSettings kQuick{.connectTimeout = std::chrono::milliseconds(2000),
+                          .idleLimit = std::chrono::milliseconds(300)};
 const std::string kAgent = kDefaultUserAgent;
 const std::string kDefaultLines =
     "\r\nAccept: */*\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
 
 ByteBuffer Bytes(const std::string& s) { return ByteBuffer(s); }
+
+// `text` with each "{TARGET}" replaced by `target`.
+std::string Naming(std::string text, const std::string& target) {
+  for (size_t at = text.find("{TARGET}"); at != std::string::npos; at = text.find("{TARGET}", at + target.size())) {
+    text.replace(at, 8, target);
+  }
+  return text;
+}
+
+// True iff every CR in `bytes` ends a line (is followed by LF).
+bool NoBareCr(std::string_view bytes) {
+  for (size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1)) {
+    if (at + 1 == bytes.size() || bytes[at + 1] != '\n') return false;
+  }
+  return true;
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& settings) {
+    for (const auto& [name, value] : settings) {
+      const char* old = std::getenv(name.c_str());
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class FetchPageTest : public ::testing::Test {
  protected:
@@ -84,7 +132,8 @@ TEST_F(FetchPageTest, MethodChoosesTheVerbAndWhetherABodyGoes) {
 
 TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
   const std::string reply =
-      "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie:  b=2 ; HttpOnly\r\nSet-Cookie: bare=3\r\n\r\n";
+      "HTTP/1.1 200 OK\r\nSet-Cookie: a=1; Path=/\r\nSet-Cookie:  b=2 ; HttpOnly\r\nSet-Cookie: bare=3\r\n"
+      "set-cookie: lower=4; Path=/\r\n\r\n";  // the scan respects case: no cookie
   {
     SCOPED_TRACE("cookies omitted");
     LoopbackServer server({{.bytes = reply}});
@@ -160,6 +209,150 @@ TEST_F(FetchPageTest, Follows301ItselfThroughAProxyListAndCookieMerge) {
   EXPECT_EQ(raw, Text("HTTP/1.1 200 OK\r\nSet-Cookie: b=2; Path=/\r\n\r\n"));
   EXPECT_EQ(location, raw);
   EXPECT_EQ(headers, Text("Referer: " + first + kDefaultLines + "\r\nCookie: s=1\r\nCookie: a=1; s=1"));
+}
+
+// Before the fix a "301" without a Location line sent the next request to
+// an address made of the raw headers (a host named "http"), and the client
+// and the call could each pick a different Location line.
+TEST_F(FetchPageTest, FollowsA301OnlyToTheLastLocationLineItNames) {
+  static const struct {
+    const char* name;
+    const char* head;  // {TARGET} stands for the target server
+    int32_t noRedirect;
+    const char* locationBefore;
+    const char* wantRequestLine;  // at the target; nullptr: not followed
+  } kCases[] = {
+      {"301 Moved", "HTTP/1.1 301 Moved Permanently\r\nLocation: http://{TARGET}\r\n", 1, "",
+       "GET /p?q=1 HTTP/1.1"},
+      {"status text in lower case", "HTTP/1.1 301 moved permanently\r\nLocation: http://{TARGET}\r\n", 1, "",
+       "GET /p?q=1 HTTP/1.1"},
+      {"a Location with a path of its own gets the current path after it",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: http://{TARGET}/own\r\n", 1, "", "GET /own/p?q=1 HTTP/1.1"},
+      {"two Location lines: the call takes the last",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: http://127.0.0.1:1\r\nLocation: http://{TARGET}\r\n", 1, "",
+       "GET /p?q=1 HTTP/1.1"},
+      {"two Location lines: the client takes the last",
+       "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/\r\nLocation: http://{TARGET}/last\r\n", 0, "",
+       "GET /last HTTP/1.1"},
+      {"no Location line", "HTTP/1.1 301 Moved Permanently\r\nX: 1\r\n", 1, "", nullptr},
+      {"no Location line, the caller's location set", "HTTP/1.1 301 Moved Permanently\r\nX: 1\r\n", 1,
+       "http://{TARGET}", nullptr},
+      {"an empty Location", "HTTP/1.1 301 Moved Permanently\r\nLocation: \r\n", 1, "", nullptr},
+      {"a lower-case location line is no Location line",
+       "HTTP/1.1 301 Moved Permanently\r\nlocation: http://{TARGET}\r\n", 1, "", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer target({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    const std::string head = Naming(c.head, target.Address("")) + "Content-Length: 8\r\n\r\n";
+    LoopbackServer mover({{.bytes = head + "old page"}});
+    Text location = Naming(c.locationBefore, target.Address("")), raw;
+    ByteBuffer body =
+        Fetch(setup_, mover.Address("/p?q=1"), {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
+    EXPECT_EQ(mover.ConnectionCount(), 1u);
+    if (c.wantRequestLine != nullptr) {
+      EXPECT_EQ(body, Bytes("new page"));
+      ASSERT_EQ(target.Requests().size(), 1u);
+      EXPECT_TRUE(target.Requests()[0].starts_with(std::string(c.wantRequestLine) + "\r\n")) << target.Requests()[0];
+    } else {
+      EXPECT_EQ(body, Bytes("old page"));
+      EXPECT_EQ(target.ConnectionCount(), 0u);
+      EXPECT_EQ(raw, Text(head));
+      EXPECT_EQ(location, *c.locationBefore ? Naming(c.locationBefore, target.Address("")) : Text(head));
+    }
+  }
+}
+
+// Before the fix a cookie a server set with a bare CR in it went out in
+// the next request's Cookie line as it was.
+TEST_F(FetchPageTest, ACookieWithAControlByteStaysInItsLine) {
+  LoopbackServer target({{.bytes = "HTTP/1.1 200 OK\r\n\r\nnew"}});
+  LoopbackServer mover({{.bytes = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + target.Address("") +
+                                  "\r\nSet-Cookie: a=1\rInjected: yes; Path=/\r\nContent-Length: 0\r\n\r\n"}});
+  Text cookies = "s=1\x01";
+  EXPECT_EQ(Fetch(setup_, mover.Address("/p"), {.cookies = &cookies, .noRedirect = 1}), Bytes("new"));
+  ASSERT_EQ(target.Requests().size(), 1u);
+  const std::string request = target.Requests()[0];
+  EXPECT_TRUE(NoBareCr(request)) << request;
+  EXPECT_NE(request.find("\r\nCookie: s=1%01\r\nCookie: a=1%0DInjected:yes; s=1%01\r\n\r\n"), std::string::npos)
+      << request;
+}
+
+TEST_F(FetchPageTest, AZeroByteBodyComesBackEmptyWithItsHeaders) {
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+  LoopbackServer server({{.bytes = head}});
+  Text raw;
+  EXPECT_TRUE(Fetch(setup_, server.Address("/"), {.rawHeaders = &raw}).empty());
+  EXPECT_EQ(raw, Text(head));
+}
+
+// The program reads no environment: before the fix a named proxy was
+// skipped for every host when NO_PROXY was "*".
+TEST_F(FetchPageTest, TheEnvironmentNeverChangesWhereARequestGoes) {
+  LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\ndirect"}});
+  LoopbackServer proxy({{.bytes = "HTTP/1.1 200 OK\r\n\r\nvia proxy"}});
+  const std::string elsewhere = "http://127.0.0.1:" + std::to_string(RefusedLoopbackPort());
+  {
+    SCOPED_TRACE("direct access ignores every proxy variable");
+    ScopedEnvironment environment({{"http_proxy", elsewhere},
+                                   {"HTTP_PROXY", elsewhere},
+                                   {"ALL_PROXY", elsewhere},
+                                   {"all_proxy", elsewhere}});
+    EXPECT_EQ(Fetch(setup_, server.Address("/p")), Bytes("direct"));
+  }
+  {
+    SCOPED_TRACE("a named proxy ignores NO_PROXY");
+    ScopedEnvironment environment({{"NO_PROXY", "*"}, {"no_proxy", "*"}});
+    EXPECT_EQ(Fetch(setup_, "index.example/p", {.proxy = Text(proxy.Address(""))}), Bytes("via proxy"));
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+    EXPECT_TRUE(proxy.Requests()[0].starts_with("GET http://index.example:80/p HTTP/1.1\r\n")) << proxy.Requests()[0];
+  }
+}
+
+// HTTPS against a server whose self-signed certificate only this test's
+// client trusts. Before the fix the client refused a step down to plain
+// HTTP, and then the call followed the same "301" itself.
+TEST(FetchPageHttps, FollowsWithinHttpsAndNeverStepsDown) {
+  const TlsIdentity identity = SelfSignedLoopbackIdentity();
+  static const struct {
+    const char* name;
+    const char* firstHead;  // {TARGET} stands for the plain-HTTP server
+    int32_t noRedirect;
+    const char* wantBody;
+    size_t wantSecureRequests;
+  } kCases[] = {
+      {"the client follows a redirect within HTTPS", "HTTP/1.1 302 Found\r\nLocation: /next\r\n", 0, "secure page", 2},
+      {"the call follows a 301 within HTTPS", "HTTP/1.1 301 Moved Permanently\r\nLocation: https://{SELF}\r\n", 1,
+       "secure page", 2},
+      {"the client does not step down", "HTTP/1.1 302 Found\r\nLocation: http://{TARGET}/\r\n", 0, "old page", 1},
+      {"neither the client nor the call steps down on a 301",
+       "HTTP/1.1 301 Moved Permanently\r\nLocation: http://{TARGET}\r\n", 0, "old page", 1},
+      {"the call does not step down", "HTTP/1.1 301 Moved Permanently\r\nLocation: http://{TARGET}\r\n", 1,
+       "old page", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer plain({{.bytes = "HTTP/1.1 200 OK\r\n\r\nplain page"}});
+    LoopbackServer secure({{.bytes = Naming(c.firstHead, plain.Address("")) + "Content-Length: 8\r\n\r\nold page"},
+                           {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\nsecure page"}},
+                          identity);
+    CurlHttpClient client({.connectTimeout = std::chrono::seconds(5),
+                           .idleLimit = std::chrono::seconds(5),
+                           .trustedCertificates = identity.certificatePem});
+    ByteBuffer body = Fetch({client}, "https://" + secure.Address("/p"), {.noRedirect = c.noRedirect});
+    EXPECT_EQ(body, Bytes(c.wantBody));
+    EXPECT_EQ(secure.ConnectionCount(), c.wantSecureRequests);
+    EXPECT_EQ(plain.ConnectionCount(), 0u);
+  }
+}
+
+TEST(FetchPageHttps, AServerTheClientDoesNotTrustGetsNoRequest) {
+  const TlsIdentity identity = SelfSignedLoopbackIdentity();
+  LoopbackServer secure({{.bytes = "HTTP/1.1 200 OK\r\n\r\nsecret"}}, identity);
+  CurlHttpClient client({.connectTimeout = std::chrono::seconds(5), .idleLimit = std::chrono::seconds(5)});
+  EXPECT_TRUE(Fetch({client}, "https://" + secure.Address("/p")).empty());
+  ASSERT_LE(secure.Requests().size(), 1u);
+  if (!secure.Requests().empty()) EXPECT_EQ(secure.Requests()[0].find("GET"), std::string::npos);
 }
 
 TEST_F(FetchPageTest, RedirectedCallWithoutCookiesCarriesNoCookieLine) {

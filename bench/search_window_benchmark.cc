@@ -44,8 +44,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -255,6 +257,19 @@ void BM_Floor(benchmark::State& state) {
   ReportRatios(state, "floor", rows, seconds / static_cast<double>(state.iterations()));
 }
 
+// Counts the paints of the list's viewport, to tell when the filled list
+// has been drawn.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // The whole search: a click on "搜索" until the list is filled and drawn.
 void BM_WholeSearch(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -271,6 +286,8 @@ void BM_WholeSearch(benchmark::State& state) {
   // part of the idle window.
   window.按钮1->click();
   QApplication::processEvents();
+  PaintCounter listPaints;
+  window.超级列表框1->viewport()->installEventFilter(&listPaints);
 
   const std::string url = "http://" + site.server->Address("/search/ABC/");
   std::vector<long> peaksOverIdleKb;
@@ -290,9 +307,14 @@ void BM_WholeSearch(benchmark::State& state) {
     ResetPeak();
     state.ResumeTiming();
 
+    const int paintsBefore = listPaints.paints;
     const auto start = std::chrono::steady_clock::now();
     window.按钮1->click();
-    QApplication::processEvents();
+    // Until the list shows its rows: the click has filled it, and the
+    // viewport has painted since.
+    do {
+      QApplication::processEvents();
+    } while (listPaints.paints == paintsBefore);
     const double searchTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds += searchTook;
 

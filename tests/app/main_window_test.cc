@@ -340,6 +340,35 @@ TEST_F(MainWindowTest, RowsAndCells) {
   EXPECT_EQ(window().AppendRow(), 0);
 }
 
+// Guards the list against a view that misses appended rows or a changed
+// cell: a run of rows reaches the view in one insert with its texts, once
+// control is back in the event loop; a cell set afterwards is redrawn.
+TEST_F(MainWindowTest, AppendedRowsReachTheViewInOneInsert) {
+  QAbstractItemModel* model = window().超级列表框1->model();
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  FillRows(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.count() > 0; }, kWaitMs));
+  QApplication::processEvents();
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(inserted.at(0).at(2).toInt(), 2);
+  EXPECT_EQ(model->index(2, 2).data().toString(), QStringLiteral("link2"));
+  EXPECT_EQ(changed.count(), 0);
+
+  window().SetCellText(1, 0, Gbk("春日"));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>(), model->index(1, 0));
+  EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("春日"));
+
+  // Rows appended after the first run reach the view as a run of their own.
+  FillRows(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.count() > 1; }, kWaitMs));
+  EXPECT_EQ(inserted.at(1).at(1).toInt(), 3);
+  EXPECT_EQ(inserted.at(1).at(2).toInt(), 4);
+  EXPECT_EQ(window().CellText(4, 2), Text("link1"));
+}
+
 // Answers the pop-up menu as soon as it is up by pressing `keys` on it
 // (Esc by default, which dismisses it); counts how often it was shown and
 // where it appeared last.

@@ -31,6 +31,11 @@
 
 namespace zarvo {
 
+// The list's columns: the name, the size and the magnet link.
+inline constexpr int kNameColumn = 0;
+inline constexpr int kSizeColumn = 1;
+inline constexpr int kLinkColumn = 2;
+
 class ResultListModel : public QAbstractTableModel {
   Q_OBJECT
 

@@ -27,7 +27,7 @@
 //   peer_ms, peer_rows  the peer's median time and the rows it found
 //   peak_over_idle_MB   peak resident memory during a search minus the
 //                       resident memory of the idle window just before it
-//                       (list and hidden box emptied, heap trimmed, after one
+//                       (list emptied, heap trimmed, after one
 //                       search that loaded fonts and engines); the median of
 //                       the iterations
 //   peak_per_page       peak_over_idle_MB / page_MB
@@ -298,9 +298,8 @@ void BM_WholeSearch(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Back to the idle window: no rows, an empty hidden box.
+    // Back to the idle window: no rows.
     window.ClearRows();
-    window.SetBoxContent(Text());
     QApplication::processEvents();
     malloc_trim(0);
     const long idleKb = StatusKb("VmRSS");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/between.h"
@@ -153,7 +154,7 @@ struct RegexMatcher::State {
 RegexMatcher::RegexMatcher() : state_(std::make_unique<State>()) {}
 RegexMatcher::~RegexMatcher() = default;
 
-bool RegexMatcher::Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive,
+bool RegexMatcher::Create(const Text& pattern, Text subject, std::optional<bool> caseSensitive,
                           std::optional<bool> multiline, std::optional<bool> global,
                           std::optional<bool> quotePlaceholder) {
   State& s = *state_;
@@ -171,8 +172,8 @@ bool RegexMatcher::Create(const Text& pattern, const Text& subject, std::optiona
   options.set_max_mem(kEngineMaxMem);
   auto engine = std::make_unique<RE2>(enginePattern, options);
 
-  s.subject = subject;
-  s.utf8 = codec::GbkToUtf8(subject.view());
+  s.subject = std::move(subject);
+  s.utf8 = codec::GbkToUtf8(s.subject.view());
   if (!engine->ok()) return false;
   s.engine = std::move(engine);
 

@@ -54,15 +54,16 @@ class RegexMatcher {
 
   // Create()
   //
-  // Runs `pattern` over `subject` and keeps the matches and a copy of the
-  // subject, discarding whatever an earlier Create left. Options (omitted):
+  // Runs `pattern` over `subject` and keeps the matches and the subject
+  // (a subject handed over with std::move is kept without a copy),
+  // discarding whatever an earlier Create left. Options (omitted):
   // `caseSensitive` (false: letters match regardless of case), `multiline`
   // (true), `global` (true), `quotePlaceholder` (false: when true, every
   // "#引号" in the pattern stands for one double quote). Returns true iff the
   // engine accepted the pattern, even when nothing matched.
   //
   // Example: Create("(", "x") == false; Create("y", "x") == true
-  bool Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive = std::nullopt,
+  bool Create(const Text& pattern, Text subject, std::optional<bool> caseSensitive = std::nullopt,
               std::optional<bool> multiline = std::nullopt, std::optional<bool> global = std::nullopt,
               std::optional<bool> quotePlaceholder = std::nullopt);
 

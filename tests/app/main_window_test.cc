@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,8 +101,6 @@ TEST_F(MainWindowTest, StartsWithTheInitialStateOfEveryControl) {
   EXPECT_EQ(window().TimerPeriod(), 0);
   EXPECT_FALSE(window().时钟1->isActive());
   EXPECT_TRUE(window().EditText().empty());
-  EXPECT_TRUE(window().BoxContent().empty());
-  EXPECT_FALSE(window().超级编辑框1->isVisible());
   EXPECT_EQ(window().标签1->text(), QStringLiteral("请输入番号："));
   EXPECT_EQ(window().按钮1->text(), QStringLiteral("搜索"));
   EXPECT_TRUE(window().windowTitle().startsWith(QStringLiteral("Zarvo种子搜索器 V1.1 群号:")));
@@ -127,7 +124,6 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirNames) {
   static const Place kPlaces[] = {
       {"标签1", QRect(16, 8, 80, 32)},    {"编辑框1", QRect(96, 9, 136, 23)},
       {"按钮1", QRect(248, 8, 88, 24)},   {"选择夹1", QRect(-1, 35, 649, 400)},
-      {"超级编辑框1", QRect(768, 408, 48, 24)},
   };
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
@@ -416,29 +412,6 @@ TEST_F(MainWindowTest, SelectedRowFollowsClicksAndClearsBelowTheLastRow) {
   QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(50, viewport->height() - 5));
   EXPECT_EQ(window().SelectedRow(), -1);
   EXPECT_EQ(closer.shown(), 3);
-}
-
-TEST_F(MainWindowTest, BoxContentGivesEveryLineBreakBackAsCrLf) {
-  struct Case {
-    std::string written;
-    std::string read;
-  };
-  const Case kCases[] = {
-      {"", ""},
-      {"a\nb", "a\r\nb"},
-      {"a\rb", "a\r\nb"},
-      {"a\r\nb", "a\r\nb"},
-      {"a\n\rb", "a\r\n\r\nb"},
-      {"\r\r\n\n", "\r\n\r\n\r\n"},
-      {"end\n", "end\r\n"},
-      {"end\r", "end\r\n"},
-      {Gbk("名称\n大小").str(), Gbk("名称\r\n大小").str()},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.written);
-    window().SetBoxContent(Text(c.written));
-    EXPECT_EQ(window().BoxContent(), Text(c.read));
-  }
 }
 
 TEST_F(MainWindowTest, EditTextComesBackAsGbk) {

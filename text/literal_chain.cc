@@ -82,7 +82,15 @@ bool LiteralChain::UsableOn(std::string_view text) const {
   return !(hasK && text.find(kKelvinSign) != npos) && !(hasS && text.find(kLongS) != npos);
 }
 
-size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from) const {
+size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from, StartCheck isStart) const {
+  for (;;) {
+    const size_t found = FindRunBytes(text, i, from);
+    if (found == npos || isStart == nullptr || isStart(text, found)) return found;
+    from = found + 1;
+  }
+}
+
+size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) const {
   const std::string& run = runs_[i];
   if (from > text.size()) return npos;
   if (!ignoreCase_) return text.find(run, from);
@@ -109,12 +117,12 @@ size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from) const
   return npos;
 }
 
-std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, bool all) const {
+std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, bool all, StartCheck isStart) const {
   std::vector<Span> matches;
   std::vector<Cursor> runCursors(runs_.size());
   Cursor lineFeed;
   auto nextRun = [&](size_t i, size_t at) {
-    return runCursors[i].Next(at, [&](size_t from) { return FindRun(text, i, from); });
+    return runCursors[i].Next(at, [&](size_t from) { return FindRun(text, i, from, isStart); });
   };
   auto nextLineFeed = [&](size_t at) {
     return lineFeed.Next(at, [&](size_t from) { return text.find('\n', from); });
@@ -138,7 +146,8 @@ std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, boo
       at = found + runs_[i].size();
     }
     if (!matched) {
-      // L0 begins with an ASCII byte, so one byte on is a character start.
+      // L0 begins with an ASCII byte at a character start, so one byte on
+      // is a character start.
       from = start + 1;
       continue;
     }
@@ -149,11 +158,11 @@ std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, boo
   return matches;
 }
 
-std::vector<LiteralChain::Span> LiteralChain::Groups(std::string_view text, Span match) const {
+std::vector<LiteralChain::Span> LiteralChain::Groups(std::string_view text, Span match, StartCheck isStart) const {
   std::vector<Span> groups{match};
   size_t at = match.begin + runs_[0].size();
   for (size_t i = 1; i < runs_.size(); ++i) {
-    const size_t found = FindRun(text, i, at);
+    const size_t found = FindRun(text, i, at, isStart);
     if (found == npos) break;  // not a match of this chain
     groups.push_back({at, found - at});
     at = found + runs_[i].size();

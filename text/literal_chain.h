@@ -51,15 +51,22 @@ class LiteralChain {
   // True iff the chain matches `text` exactly as the general engine would.
   bool UsableOn(std::string_view text) const;
 
+  // Tells whether a character starts at byte `at` of `text`. The chain
+  // takes an occurrence of a run only where one does. Null for UTF-8, where
+  // an ASCII byte always starts a character; a text in another encoding
+  // passes its own (GBK: GbkCharacters::IsStart), and must be one in which
+  // ASCII characters and line feeds are the ASCII bytes at character starts.
+  using StartCheck = bool (*)(std::string_view text, size_t at);
+
   // Every non-overlapping match in `text`, in order, each search starting
   // where the previous match ended; only the first when `all` is false.
   // Example: chain "a(.*?)b" on "a1b a2b" gives {0, 3} and {4, 3}.
-  std::vector<Span> FindAll(std::string_view text, bool all) const;
+  std::vector<Span> FindAll(std::string_view text, bool all, StartCheck isStart = nullptr) const;
 
-  // The groups of `match`, a match FindAll returned: entry 0 is the match,
-  // entry k group k.
+  // The groups of `match`, a match FindAll returned with the same
+  // `isStart`: entry 0 is the match, entry k group k.
   // Example: chain "a(.*?)b" on "xa1b", match {1, 3}: {1,3}, {2,1}.
-  std::vector<Span> Groups(std::string_view text, Span match) const;
+  std::vector<Span> Groups(std::string_view text, Span match, StartCheck isStart = nullptr) const;
 
   size_t GroupCount() const { return runs_.size() - 1; }
 
@@ -67,8 +74,10 @@ class LiteralChain {
   LiteralChain(std::vector<std::string> runs, bool ignoreCase);
 
   // Offset of the first occurrence of run `i` in `text` at or after
-  // `from`; npos when there is none.
-  size_t FindRun(std::string_view text, size_t i, size_t from) const;
+  // `from` that starts a character; npos when there is none.
+  size_t FindRun(std::string_view text, size_t i, size_t from, StartCheck isStart) const;
+  // The same, for any occurrence.
+  size_t FindRunBytes(std::string_view text, size_t i, size_t from) const;
 
   std::vector<std::string> runs_;  // letters lowered when ignoring case
   bool ignoreCase_;

@@ -7,7 +7,9 @@
 // the engine decoded to UTF-8 (never as raw GBK bytes, whose trail bytes can
 // look like ASCII letters), and every returned text is encoded back to GBK.
 // Matching therefore works on characters: a two-byte GBK character is one
-// character.
+// character. A pattern of literal runs joined by lazy groups (the row
+// pattern's shape) is matched on the GBK bytes themselves, character by
+// character, with the same answer and no decoded copy of the subject.
 //
 // Semantics the callers rely on:
 //   - groups are numbered by their opening parentheses; "*?" is lazy;

@@ -1,5 +1,6 @@
 #include "text/literal_chain.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/gbk_scan.h"
@@ -16,6 +17,10 @@ constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // matches k
 constexpr std::string_view kLongS = "\xC5\xBF";           // matches s
 
 constexpr size_t npos = std::string_view::npos;
+
+// Sixteen bytes of text, compared at once.
+constexpr size_t kBlock = 16;
+using Block = unsigned char __attribute__((vector_size(kBlock)));
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -93,26 +98,48 @@ size_t LiteralChain::FindRun(std::string_view text, size_t i, size_t from, Start
 size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) const {
   const std::string& run = runs_[i];
   if (from > text.size()) return npos;
-  if (!ignoreCase_) return text.find(run, from);
-  if (run.empty()) return from;
+  const size_t m = run.size();
+  if (m == 0) return from;
+  if (text.size() - from < m) return npos;
 
-  // Look for the first byte of the run that is not a letter with memchr,
-  // then compare the whole run around it.
-  size_t anchor = 0;
-  while (anchor < run.size() && IsLowerLetter(run[anchor])) ++anchor;
-  if (anchor == run.size()) {
-    for (size_t at = from; at + run.size() <= text.size(); ++at) {
-      if (EqualFolded(text.data() + at, run)) return at;
+  // Candidates are the places where the run's first and last bytes both
+  // stand, tested 16 places at a time; only those are compared in full. A
+  // letter is compared with its 0x20 bit set, which makes exactly its two
+  // cases equal to the lowered run's letter.
+  const auto first = static_cast<unsigned char>(run.front());
+  const auto last = static_cast<unsigned char>(run.back());
+  const unsigned char firstFold = ignoreCase_ && IsLowerLetter(run.front()) ? 0x20 : 0;
+  const unsigned char lastFold = ignoreCase_ && IsLowerLetter(run.back()) ? 0x20 : 0;
+  auto equal = [&](const char* at) {
+    return ignoreCase_ ? EqualFolded(at, run) : std::memcmp(at, run.data(), m) == 0;
+  };
+  const char* bytes = text.data();
+  const size_t end = text.size() - m + 1;  // candidates start before this
+  size_t at = from;
+  if (end - at >= kBlock) {
+    Block firstBytes, lastBytes, firstFolds, lastFolds;
+    for (size_t k = 0; k < kBlock; ++k) {
+      firstBytes[k] = first;
+      lastBytes[k] = last;
+      firstFolds[k] = firstFold;
+      lastFolds[k] = lastFold;
     }
-    return npos;
+    for (; at + kBlock <= end; at += kBlock) {
+      Block starts, ends;
+      std::memcpy(&starts, bytes + at, kBlock);
+      std::memcpy(&ends, bytes + at + m - 1, kBlock);
+      const auto hits = ((starts | firstFolds) == firstBytes) & ((ends | lastFolds) == lastBytes);
+      uint64_t words[2];
+      static_assert(sizeof(hits) == sizeof(words));
+      std::memcpy(words, &hits, sizeof(words));
+      if ((words[0] | words[1]) == 0) continue;
+      for (size_t k = 0; k < kBlock; ++k) {
+        if (hits[k] != 0 && equal(bytes + at + k)) return at + k;
+      }
+    }
   }
-  for (size_t at = from + anchor; at + (run.size() - anchor) <= text.size();) {
-    const void* hit = std::memchr(text.data() + at, run[anchor], text.size() - at);
-    if (hit == nullptr) return npos;
-    const size_t start = static_cast<size_t>(static_cast<const char*>(hit) - text.data()) - anchor;
-    if (start + run.size() > text.size()) return npos;
-    if (EqualFolded(text.data() + start, run)) return start;
-    at = start + anchor + 1;
+  for (; at < end; ++at) {
+    if ((static_cast<unsigned char>(bytes[at]) | firstFold) == first && equal(bytes + at)) return at;
   }
   return npos;
 }

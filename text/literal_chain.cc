@@ -144,8 +144,7 @@ size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) 
   return npos;
 }
 
-std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, bool all, StartCheck isStart) const {
-  std::vector<Span> matches;
+void LiteralChain::FindAll(std::string_view text, bool all, StartCheck isStart, const OnMatch& onMatch) const {
   std::vector<Cursor> runCursors(runs_.size());
   Cursor lineFeed;
   auto nextRun = [&](size_t i, size_t at) {
@@ -155,6 +154,8 @@ std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, boo
     return lineFeed.Next(at, [&](size_t from) { return text.find('\n', from); });
   };
 
+  // The match, then each group: the text between one run and the next.
+  std::vector<Span> groups(runs_.size());
   size_t from = 0;
   for (;;) {
     const size_t start = nextRun(0, from);
@@ -165,11 +166,12 @@ std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, boo
       const size_t found = nextRun(i, at);
       // Later starts only push the runs further on, so once a run has no
       // occurrence left there is no match left either.
-      if (found == npos) return matches;
+      if (found == npos) return;
       if (nextLineFeed(at) < found) {
         matched = false;
         break;
       }
+      groups[i] = {at, found - at};
       at = found + runs_[i].size();
     }
     if (!matched) {
@@ -178,24 +180,11 @@ std::vector<LiteralChain::Span> LiteralChain::FindAll(std::string_view text, boo
       from = start + 1;
       continue;
     }
-    matches.push_back({start, at - start});
+    groups[0] = {start, at - start};
+    onMatch(groups.data());
     if (!all) break;
     from = at;
   }
-  return matches;
-}
-
-std::vector<LiteralChain::Span> LiteralChain::Groups(std::string_view text, Span match, StartCheck isStart) const {
-  std::vector<Span> groups{match};
-  size_t at = match.begin + runs_[0].size();
-  for (size_t i = 1; i < runs_.size(); ++i) {
-    const size_t found = FindRun(text, i, at, isStart);
-    if (found == npos) break;  // not a match of this chain
-    groups.push_back({at, found - at});
-    at = found + runs_[i].size();
-  }
-  groups.resize(runs_.size(), Span{});
-  return groups;
 }
 
 }  // namespace zarvo

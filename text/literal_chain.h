@@ -25,6 +25,7 @@
 #define ZARVO_TEXT_LITERAL_CHAIN_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,15 +59,16 @@ class LiteralChain {
   // ASCII characters and line feeds are the ASCII bytes at character starts.
   using StartCheck = bool (*)(std::string_view text, size_t at);
 
-  // Every non-overlapping match in `text`, in order, each search starting
-  // where the previous match ended; only the first when `all` is false.
-  // Example: chain "a(.*?)b" on "a1b a2b" gives {0, 3} and {4, 3}.
-  std::vector<Span> FindAll(std::string_view text, bool all, StartCheck isStart = nullptr) const;
+  // Called for each match with GroupCount() + 1 spans: the whole match,
+  // then group 1 onwards.
+  using OnMatch = std::function<void(const Span* groups)>;
 
-  // The groups of `match`, a match FindAll returned with the same
-  // `isStart`: entry 0 is the match, entry k group k.
-  // Example: chain "a(.*?)b" on "xa1b", match {1, 3}: {1,3}, {2,1}.
-  std::vector<Span> Groups(std::string_view text, Span match, StartCheck isStart = nullptr) const;
+  // Finds every non-overlapping match in `text`, in order, each search
+  // starting where the previous match ended (only the first when `all` is
+  // false), and hands each to `onMatch` with its groups.
+  // Example: chain "a(.*?)b" on "a1b a2b" calls onMatch with {0,3},{1,1},
+  // then with {4,3},{5,1}.
+  void FindAll(std::string_view text, bool all, StartCheck isStart, const OnMatch& onMatch) const;
 
   size_t GroupCount() const { return runs_.size() - 1; }
 

@@ -155,11 +155,10 @@ struct RegexMatcher::State {
   // subject with its character starts) into `out`.
   static void MatchChain(const LiteralChain& chain, std::string_view text, LiteralChain::StartCheck isStart,
                          bool all, std::vector<re2::StringPiece>* out) {
-    for (const LiteralChain::Span& m : chain.FindAll(text, all, isStart)) {
-      for (const LiteralChain::Span& g : chain.Groups(text, m, isStart)) {
-        out->emplace_back(text.data() + g.begin, g.size);
-      }
-    }
+    const size_t width = chain.GroupCount() + 1;
+    chain.FindAll(text, all, isStart, [&](const LiteralChain::Span* groups) {
+      for (size_t g = 0; g < width; ++g) out->emplace_back(text.data() + groups[g].begin, groups[g].size);
+    });
   }
 
   // Finds the matches with the engine, each with its groups.

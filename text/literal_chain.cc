@@ -57,7 +57,18 @@ struct Cursor {
 }  // namespace
 
 LiteralChain::LiteralChain(std::vector<std::string> runs, bool ignoreCase)
-    : runs_(std::move(runs)), ignoreCase_(ignoreCase) {}
+    : runs_(std::move(runs)), ignoreCase_(ignoreCase), filters_(runs_.size()) {
+  static_assert(sizeof(Filter::first) == kBlock);
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    const std::string& run = runs_[i];
+    if (run.empty()) continue;
+    Filter& f = filters_[i];
+    std::memset(f.first, static_cast<unsigned char>(run.front()), kBlock);
+    std::memset(f.last, static_cast<unsigned char>(run.back()), kBlock);
+    std::memset(f.firstFold, ignoreCase_ && IsLowerLetter(run.front()) ? 0x20 : 0, kBlock);
+    std::memset(f.lastFold, ignoreCase_ && IsLowerLetter(run.back()) ? 0x20 : 0, kBlock);
+  }
+}
 
 std::optional<LiteralChain> LiteralChain::Parse(std::string_view pattern, bool ignoreCase) {
   std::vector<std::string> runs(1);
@@ -107,9 +118,8 @@ size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) 
   // letter is compared with its 0x20 bit set, which makes exactly its two
   // cases equal to the lowered run's letter.
   const auto first = static_cast<unsigned char>(run.front());
-  const auto last = static_cast<unsigned char>(run.back());
-  const unsigned char firstFold = ignoreCase_ && IsLowerLetter(run.front()) ? 0x20 : 0;
-  const unsigned char lastFold = ignoreCase_ && IsLowerLetter(run.back()) ? 0x20 : 0;
+  const Filter& filter = filters_[i];
+  const unsigned char firstFold = filter.firstFold[0];
   auto equal = [&](const char* at) {
     return ignoreCase_ ? EqualFolded(at, run) : std::memcmp(at, run.data(), m) == 0;
   };
@@ -118,12 +128,10 @@ size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) 
   size_t at = from;
   if (end - at >= kBlock) {
     Block firstBytes, lastBytes, firstFolds, lastFolds;
-    for (size_t k = 0; k < kBlock; ++k) {
-      firstBytes[k] = first;
-      lastBytes[k] = last;
-      firstFolds[k] = firstFold;
-      lastFolds[k] = lastFold;
-    }
+    std::memcpy(&firstBytes, filter.first, kBlock);
+    std::memcpy(&lastBytes, filter.last, kBlock);
+    std::memcpy(&firstFolds, filter.firstFold, kBlock);
+    std::memcpy(&lastFolds, filter.lastFold, kBlock);
     for (; at + kBlock <= end; at += kBlock) {
       Block starts, ends;
       std::memcpy(&starts, bytes + at, kBlock);

@@ -81,8 +81,19 @@ class LiteralChain {
   // The same, for any occurrence.
   size_t FindRunBytes(std::string_view text, size_t i, size_t from) const;
 
+  // What sixteen places of text are compared with to find run i's
+  // candidates: its first and last bytes, sixteen times over, and the bit
+  // that folds a letter's case there (0x20 for a letter when ignoring case).
+  struct Filter {
+    alignas(16) unsigned char first[16];
+    alignas(16) unsigned char last[16];
+    alignas(16) unsigned char firstFold[16];
+    alignas(16) unsigned char lastFold[16];
+  };
+
   std::vector<std::string> runs_;  // letters lowered when ignoring case
   bool ignoreCase_;
+  std::vector<Filter> filters_;  // one per run; unused for an empty run
 };
 
 }  // namespace zarvo

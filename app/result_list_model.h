@@ -58,10 +58,6 @@ class ResultListModel : public QAbstractTableModel {
 
   int Rows() const { return static_cast<int>(rows_.size()); }
 
-  // Tells the views of the rows appended since they last heard, in one
-  // notification; nothing when there are none.
-  void AnnounceRows();
-
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -69,6 +65,10 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // Tells the views of the rows appended since they last heard, in one
+  // notification; nothing when there are none.
+  void AnnounceRows();
+
   // Where a cell's bytes lie in cellBytes_.
   struct CellSpan {
     size_t at = 0;

@@ -39,8 +39,9 @@ void RunSearch(MainWindow& window);
 // The same search with `rowPattern` in place of the built-in row pattern. A
 // pattern that the matcher rejects ends the search in "状态:严重错误". The
 // built-in pattern is always accepted, so no page, server or click can lead
-// there: this entry point is the only way a test can check that ending,
-// and the program itself never calls it.
+// there: this entry point is the only way a test can check that ending.
+// RunSearch(window) is this search with the built-in pattern; nothing but
+// tests passes another.
 void RunSearch(MainWindow& window, const Text& rowPattern);
 
 // AdvanceProgress()

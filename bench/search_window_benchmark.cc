@@ -70,6 +70,8 @@ constexpr int kLargePageRows = 50000;
 // Searches (each followed by the peer's) per page size: enough for a
 // median on a noisy machine.
 constexpr int kSearchIterations = 15;
+// How long a search may take to show its rows before the run is abandoned.
+constexpr std::chrono::seconds kPaintWaitLimit{30};
 
 // The program's row pattern, as RE2 takes it.
 constexpr char kRowPattern[] =
@@ -310,10 +312,15 @@ void BM_WholeSearch(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     window.按钮1->click();
     // Until the list shows its rows: the click has filled it, and the
-    // viewport has painted since.
+    // viewport has painted since. A list that never paints (no rows found)
+    // ends the benchmark with an error rather than a hang.
     do {
       QApplication::processEvents();
-    } while (listPaints.paints == paintsBefore);
+    } while (listPaints.paints == paintsBefore && std::chrono::steady_clock::now() - start < kPaintWaitLimit);
+    if (listPaints.paints == paintsBefore) {
+      state.SkipWithError("the list was not drawn after the search");
+      break;
+    }
     const double searchTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     seconds += searchTook;
 
@@ -327,6 +334,7 @@ void BM_WholeSearch(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  if (peaksOverIdleKb.empty()) return;
   std::sort(peaksOverIdleKb.begin(), peaksOverIdleKb.end());
   const double medianMb = static_cast<double>(peaksOverIdleKb[peaksOverIdleKb.size() / 2]) * 1024 / 1e6;
   const double maxMb = static_cast<double>(peaksOverIdleKb.back()) * 1024 / 1e6;

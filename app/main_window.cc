@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -31,7 +30,6 @@
 #include <QWebEngineView>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -315,13 +313,6 @@ void MainWindow::CreateHiddenControls() {
   时钟1 = new QTimer(this);
   时钟1->setObjectName(QStringLiteral("时钟1"));
 
-  超级编辑框1 = new QPlainTextEdit(this);
-  超级编辑框1->setObjectName(QStringLiteral("超级编辑框1"));
-  超级编辑框1->setGeometry(768, 408, 48, 24);
-  超级编辑框1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  超级编辑框1->setFont(QFont(QStringLiteral("宋体"), 9));
-  超级编辑框1->hide();
-
   菜单 = new QMenu(QStringLiteral("菜单"), this);
   菜单->setObjectName(QStringLiteral("菜单"));
   items_[0] = 菜单->addAction(QStringLiteral("复制"));
@@ -417,37 +408,6 @@ void MainWindow::PopUpMenuAt(QPoint topLeft) {
 void MainWindow::SetCaption(const Text& caption) { setWindowTitle(ToQString(caption)); }
 
 Text MainWindow::EditText() const { return FromQString(编辑框1->text()); }
-
-void MainWindow::SetBoxContent(const Text& content) {
-  // Kept as text, not laid out in the hidden control: a page of several
-  // megabytes passes through in one copy. Every line break comes back as
-  // CR LF, as a rich-text box gives it. CR and LF never occur inside a
-  // two-byte GBK character, so the bytes can be scanned as they are.
-  std::string_view in = content.view();
-  const char* at = in.data();
-  const char* end = at + in.size();
-  auto next = [end](const char* from, char c) {
-    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
-    return found ? static_cast<const char*>(found) : end;
-  };
-  std::string out;
-  out.reserve(in.size() + in.size() / 16);
-  const char* nextCr = next(at, '\r');
-  const char* nextLf = next(at, '\n');
-  while (at < end) {
-    const char* lineEnd = std::min(nextCr, nextLf);
-    out.append(at, lineEnd);
-    if (lineEnd == end) break;
-    out += "\r\n";
-    at = lineEnd + 1;
-    if (*lineEnd == '\r' && at < end && *at == '\n') ++at;
-    if (nextCr < at) nextCr = next(at, '\r');
-    if (nextLf < at) nextLf = next(at, '\n');
-  }
-  boxContent_ = Text(std::move(out));
-}
-
-const Text& MainWindow::BoxContent() const { return boxContent_; }
 
 void MainWindow::SetProgressPosition(int position) {
   progressPosition_ = std::clamp(position, 0, kProgressStoredMax);

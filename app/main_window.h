@@ -30,7 +30,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMouseEvent;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
@@ -63,7 +62,6 @@ class MainWindow : public QWidget {
   QStatusBar* 状态条1 = nullptr;
   QPushButton* 按钮1 = nullptr;
   QLineEdit* 编辑框1 = nullptr;
-  QPlainTextEdit* 超级编辑框1 = nullptr;      // never shown
   QTabWidget* 选择夹1 = nullptr;
   QLabel* 标签1 = nullptr;
 
@@ -138,12 +136,6 @@ class MainWindow : public QWidget {
   // The text of 编辑框1 exactly as typed, as GBK.
   Text EditText() const;
 
-  // Content of 超级编辑框1: plain text; reading gives back the text last
-  // written with every line break (CR LF, lone LF, lone CR) as CR LF.
-  // Example: SetBoxContent("a\nb\rc"); BoxContent() == "a\r\nb\r\nc"
-  void SetBoxContent(const Text& content);
-  const Text& BoxContent() const;
-
   // Position of 进度条1. Writing stores the value clamped to 0..32767 and
   // shows it clamped to 0..100; reading gives the stored value.
   // Example: SetProgressPosition(150); ProgressPosition() == 150 (full bar)
@@ -212,7 +204,6 @@ class MainWindow : public QWidget {
   QWebEngineProfile* browserProfile_ = nullptr;
   QUrl initialAddress_;
   bool browserScheduled_ = false;
-  Text boxContent_;
   int progressPosition_ = 0;
   int timerPeriod_ = 0;
   QMargins frameForSize_;

@@ -8,13 +8,11 @@
 #include "app/hosts.h"
 #include "app/main_window.h"
 #include "app/qt_text.h"
+#include "app/result_list_model.h"
 #include "text/text.h"
 
 namespace zarvo {
 namespace {
-
-// Column 2 of the result list holds the magnet link.
-constexpr int kLinkColumn = 2;
 
 // What "播放" strips off a link, and how much of the rest is the hash.
 constexpr char kMagnetPrefix[] = "magnet:?xt=urn:btih:";

@@ -16,28 +16,54 @@ ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) 
 void ResultListModel::Clear() {
   if (rows_.empty()) return;
   beginResetModel();
-  rows_.clear();
+  // Handed back, not kept: an idle window holds no memory of past results.
+  std::vector<std::array<CellSpan, kColumns>>().swap(rows_);
+  std::string().swap(cellBytes_);
+  announcedRows_ = 0;
   endResetModel();
 }
 
 int ResultListModel::AppendRow() {
-  int row = Rows();
-  beginInsertRows(QModelIndex(), row, row);
+  const int row = Rows();
   rows_.emplace_back();
-  endInsertRows();
+  if (!announcementQueued_) {
+    announcementQueued_ = true;
+    QMetaObject::invokeMethod(this, &ResultListModel::AnnounceRows, Qt::QueuedConnection);
+  }
   return row;
+}
+
+void ResultListModel::AnnounceRows() {
+  announcementQueued_ = false;
+  if (announcing_ || announcedRows_ >= Rows()) return;
+  // The views ask rowCount() while they hear of the rows; it must not
+  // announce them a second time.
+  announcing_ = true;
+  beginInsertRows(QModelIndex(), announcedRows_, Rows() - 1);
+  announcedRows_ = Rows();
+  endInsertRows();
+  announcing_ = false;
 }
 
 void ResultListModel::SetCell(int row, int column, const Text& text) {
   if (!HasCell(row, column)) return;
-  rows_[row][column] = text;
+  const std::string_view bytes = text.view();
+  rows_[row][column] = {cellBytes_.size(), bytes.size()};
+  cellBytes_.append(bytes);
+  // A row the views have not heard of yet reaches them with its cells.
+  if (row >= announcedRows_) return;
   QModelIndex changed = index(row, column);
   emit dataChanged(changed, changed, {Qt::DisplayRole});
 }
 
 Text ResultListModel::Cell(int row, int column) const {
   if (!HasCell(row, column)) return Text();
-  return rows_[row][column];
+  return Text(CellBytes(row, column));
+}
+
+std::string_view ResultListModel::CellBytes(int row, int column) const {
+  const CellSpan& cell = rows_[row][column];
+  return std::string_view(cellBytes_).substr(cell.at, cell.size);
 }
 
 bool ResultListModel::HasCell(int row, int column) const {
@@ -45,7 +71,10 @@ bool ResultListModel::HasCell(int row, int column) const {
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : Rows();
+  if (parent.isValid()) return 0;
+  // Asked through Qt, the model first tells of the rows it holds back.
+  if (!announcing_ && announcedRows_ < Rows()) const_cast<ResultListModel*>(this)->AnnounceRows();
+  return announcedRows_;
 }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const {
@@ -53,10 +82,8 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !HasCell(index.row(), index.column())) return {};
-  if (role == Qt::DisplayRole) {
-    return ToQString(rows_[index.row()][index.column()]);
-  }
+  if (!index.isValid() || index.row() >= announcedRows_ || !HasCell(index.row(), index.column())) return {};
+  if (role == Qt::DisplayRole) return ToQString(Cell(index.row(), index.column()));
   return {};
 }
 

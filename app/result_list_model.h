@@ -1,8 +1,15 @@
 // ResultListModel: the rows of the result list, three GBK cells per row
-// ("名称", "大小" and the magnet link). Cells are kept as the GBK `Text` they
+// ("名称", "大小" and the magnet link). Cells are kept as the GBK bytes they
 // were given and turned into Qt strings only when the view draws or a
 // screen reader asks, so filling tens of thousands of rows costs no
 // conversion. Rows and columns count from 0.
+//
+// A search appends rows one at a time; the views learn of a run of
+// appended rows in one insert notification, once control is back in the
+// event loop or as soon as anything asks the model through Qt (rowCount(),
+// index()), so a view never sees fewer rows than Rows() when it asks. All
+// cells share one buffer, so tens of thousands of rows cost a few
+// allocations, not one per cell.
 //
 // Example:
 //   ResultListModel m;
@@ -15,11 +22,19 @@
 
 #include <QAbstractTableModel>
 #include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/text_value.h"
 
 namespace zarvo {
+
+// The list's columns: the name, the size and the magnet link.
+inline constexpr int kNameColumn = 0;
+inline constexpr int kSizeColumn = 1;
+inline constexpr int kLinkColumn = 2;
 
 class ResultListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -50,9 +65,24 @@ class ResultListModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  bool HasCell(int row, int column) const;
+  // Tells the views of the rows appended since they last heard, in one
+  // notification; nothing when there are none.
+  void AnnounceRows();
 
-  std::vector<std::array<Text, kColumns>> rows_;
+  // Where a cell's bytes lie in cellBytes_.
+  struct CellSpan {
+    size_t at = 0;
+    size_t size = 0;
+  };
+
+  bool HasCell(int row, int column) const;
+  std::string_view CellBytes(int row, int column) const;
+
+  std::vector<std::array<CellSpan, kColumns>> rows_;
+  std::string cellBytes_;  // every cell's bytes, one after another
+  int announcedRows_ = 0;  // rows the views know of
+  bool announcing_ = false;
+  bool announcementQueued_ = false;
 };
 
 }  // namespace zarvo

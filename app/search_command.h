@@ -34,11 +34,14 @@ class MainWindow;
 // "状态:搜索完成." and a full bar; the timer is stopped.
 void RunSearch(MainWindow& window);
 
-// RunSearch() with a row pattern
+// RunSearch() with a row pattern: for tests only
 //
 // The same search with `rowPattern` in place of the built-in row pattern. A
-// pattern that the matcher rejects ends the search in "状态:严重错误",
-// which the built-in pattern never does; tests reach that ending this way.
+// pattern that the matcher rejects ends the search in "状态:严重错误". The
+// built-in pattern is always accepted, so no page, server or click can lead
+// there: this entry point is the only way a test can check that ending.
+// RunSearch(window) is this search with the built-in pattern; nothing but
+// tests passes another.
 void RunSearch(MainWindow& window, const Text& rowPattern);
 
 // AdvanceProgress()
@@ -64,6 +67,17 @@ void AdvanceProgress(MainWindow& window);
 //                                                  gives C2 A5
 //   61 62 00 63                                    gives "ab"
 Text PageText(ByteBuffer body, const Text& rawHeaders);
+
+// WithCrLfLineBreaks()
+//
+// `page` with every line break (CR LF, a lone LF or a lone CR) written as
+// CR LF: the subject the row pattern runs over, so that a lone CR ends a
+// row as a line feed does. Rewrites the page in its own buffer; a page whose
+// breaks are all CR LF already is returned untouched.
+//
+// Example: "a\nb\rc\r\nd" gives "a\r\nb\r\nc\r\nd"; "a\n\rb" gives
+// "a\r\n\r\nb".
+Text WithCrLfLineBreaks(Text page);
 
 }  // namespace zarvo
 

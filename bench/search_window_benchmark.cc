@@ -2,20 +2,32 @@
 // pages of 5,000 and 50,000 rows served from a loopback server; against the
 // floor measured in the same run: the same page fetched with libcurl,
 // converted once from UTF-8 to GBK with ICU and scanned once with RE2 for
-// the row pattern's groups, without the window.
+// the row pattern's groups, without the window; and against the scripted
+// peer (bench/scripted_peer.py), what a user would write instead: Python's
+// urllib, a UTF-8 decode, CR LF line breaks and re with the same pattern.
+// The peer runs as one long-lived process and times itself, from before
+// its fetch to its last row, so that starting Python is not counted; each
+// iteration runs the program's search and then the peer's, on the same
+// page from the same server.
 //
-// Goals: the search within 2 times of the floor at 5,000 rows, growing
-// linearly to 50,000 rows (at most 12 times the 5,000-row time), and peak
-// memory above the idle window at most 6 times the page size.
+// Goals: the search within 2 times of the floor at 5,000 rows and within
+// half the peer's time at both sizes, growing linearly to 50,000 rows (at
+// most 12 times the 5,000-row time), and peak memory above the idle window
+// at most 6 times the page size.
 //
 // Counters:
 //   page_MB             size of the page as served (UTF-8)
 //   rows                rows in the list after the search
 //   vs_floor            this search's time / the floor's time, same page
 //   vs_5000_rows        this size's time / the 5,000-row time, same kind
+//   vs_peer             median search time / median peer time, same
+//                       iterations (0 when python3 could not be started)
+//   vs_peer_low,        the lowest and highest ratio of one search to the
+//   vs_peer_high        peer run right after it: how noisy the pairs were
+//   peer_ms, peer_rows  the peer's median time and the rows it found
 //   peak_over_idle_MB   peak resident memory during a search minus the
 //                       resident memory of the idle window just before it
-//                       (list and hidden box emptied, heap trimmed, after one
+//                       (list emptied, heap trimmed, after one
 //                       search that loaded fonts and engines); the median of
 //                       the iterations
 //   peak_per_page       peak_over_idle_MB / page_MB
@@ -26,11 +38,16 @@
 #include <curl/curl.h>
 #include <malloc.h>
 #include <re2/re2.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unicode/ucnv.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,6 +67,11 @@ namespace {
 
 constexpr int kSmallPageRows = 5000;
 constexpr int kLargePageRows = 50000;
+// Searches (each followed by the peer's) per page size: enough for a
+// median on a noisy machine.
+constexpr int kSearchIterations = 15;
+// How long a search may take to show its rows before the run is abandoned.
+constexpr std::chrono::seconds kPaintWaitLimit{30};
 
 // The program's row pattern, as RE2 takes it.
 constexpr char kRowPattern[] =
@@ -128,6 +150,71 @@ void ReportRatios(benchmark::State& state, const std::string& kind, int rows, do
   if (rows != kSmallPageRows && small != Timings().end()) state.counters["vs_5000_rows"] = seconds / small->second;
 }
 
+// The scripted peer, started once and asked for one search at a time.
+class ScriptedPeer {
+ public:
+  ScriptedPeer() {
+    int toPeer[2];
+    int fromPeer[2];
+    if (pipe(toPeer) != 0) return;
+    if (pipe(fromPeer) != 0) {
+      close(toPeer[0]);
+      close(toPeer[1]);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toPeer[0], STDIN_FILENO);
+      dup2(fromPeer[1], STDOUT_FILENO);
+      close(toPeer[0]);
+      close(toPeer[1]);
+      close(fromPeer[0]);
+      close(fromPeer[1]);
+      execlp("python3", "python3", ZARVO_SCRIPTED_PEER, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(toPeer[0]);
+    close(fromPeer[1]);
+    if (pid_ < 0) {
+      close(toPeer[1]);
+      close(fromPeer[0]);
+      return;
+    }
+    to_ = fdopen(toPeer[1], "w");
+    from_ = fdopen(fromPeer[0], "r");
+  }
+
+  ~ScriptedPeer() {
+    if (to_) std::fclose(to_);  // the peer ends at the end of its input
+    if (from_) std::fclose(from_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+  // Runs one search of `url`: false when the peer did not answer.
+  bool Search(const std::string& url, double* seconds, long* rows) {
+    if (!to_ || !from_) return false;
+    std::fprintf(to_, "%s\n", url.c_str());
+    std::fflush(to_);
+    return std::fscanf(from_, "%lf %ld", seconds, rows) == 2;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+ScriptedPeer& Peer() {
+  static ScriptedPeer peer;
+  return peer;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 size_t AppendBody(char* data, size_t size, size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
   return size * count;
@@ -172,6 +259,19 @@ void BM_Floor(benchmark::State& state) {
   ReportRatios(state, "floor", rows, seconds / static_cast<double>(state.iterations()));
 }
 
+// Counts the paints of the list's viewport, to tell when the filled list
+// has been drawn.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // The whole search: a click on "搜索" until the list is filled and drawn.
 void BM_WholeSearch(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -188,29 +288,53 @@ void BM_WholeSearch(benchmark::State& state) {
   // part of the idle window.
   window.按钮1->click();
   QApplication::processEvents();
+  PaintCounter listPaints;
+  window.超级列表框1->viewport()->installEventFilter(&listPaints);
 
+  const std::string url = "http://" + site.server->Address("/search/ABC/");
   std::vector<long> peaksOverIdleKb;
+  std::vector<double> searchSeconds;
+  std::vector<double> peerSeconds;
+  std::vector<double> pairRatios;
+  long peerRows = 0;
   double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Back to the idle window: no rows, an empty hidden box.
+    // Back to the idle window: no rows.
     window.ClearRows();
-    window.SetBoxContent(Text());
     QApplication::processEvents();
     malloc_trim(0);
     const long idleKb = StatusKb("VmRSS");
     ResetPeak();
     state.ResumeTiming();
 
+    const int paintsBefore = listPaints.paints;
     const auto start = std::chrono::steady_clock::now();
     window.按钮1->click();
-    QApplication::processEvents();
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Until the list shows its rows: the click has filled it, and the
+    // viewport has painted since. A list that never paints (no rows found)
+    // ends the benchmark with an error rather than a hang.
+    do {
+      QApplication::processEvents();
+    } while (listPaints.paints == paintsBefore && std::chrono::steady_clock::now() - start < kPaintWaitLimit);
+    if (listPaints.paints == paintsBefore) {
+      state.SkipWithError("the list was not drawn after the search");
+      break;
+    }
+    const double searchTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += searchTook;
 
     state.PauseTiming();
     peaksOverIdleKb.push_back(StatusKb("VmHWM") - idleKb);
+    searchSeconds.push_back(searchTook);
+    double peerTook = 0;
+    if (Peer().Search(url, &peerTook, &peerRows) && peerTook > 0) {
+      peerSeconds.push_back(peerTook);
+      pairRatios.push_back(searchTook / peerTook);
+    }
     state.ResumeTiming();
   }
+  if (peaksOverIdleKb.empty()) return;
   std::sort(peaksOverIdleKb.begin(), peaksOverIdleKb.end());
   const double medianMb = static_cast<double>(peaksOverIdleKb[peaksOverIdleKb.size() / 2]) * 1024 / 1e6;
   const double maxMb = static_cast<double>(peaksOverIdleKb.back()) * 1024 / 1e6;
@@ -220,11 +344,26 @@ void BM_WholeSearch(benchmark::State& state) {
   state.counters["peak_over_idle_MB"] = medianMb;
   state.counters["peak_per_page"] = medianMb / pageMb;
   state.counters["peak_per_page_max"] = maxMb / pageMb;
+  if (!peerSeconds.empty()) {
+    state.counters["vs_peer"] = Median(searchSeconds) / Median(peerSeconds);
+    state.counters["vs_peer_low"] = *std::min_element(pairRatios.begin(), pairRatios.end());
+    state.counters["vs_peer_high"] = *std::max_element(pairRatios.begin(), pairRatios.end());
+    state.counters["peer_ms"] = Median(peerSeconds) * 1e3;
+    state.counters["peer_rows"] = static_cast<double>(peerRows);
+  } else {
+    state.counters["vs_peer"] = 0;
+  }
+  state.counters["search_ms"] = Median(searchSeconds) * 1e3;
   ReportRatios(state, "search", rows, seconds / static_cast<double>(state.iterations()));
 }
 
 BENCHMARK(BM_Floor)->Arg(kSmallPageRows)->Arg(kLargePageRows)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WholeSearch)->Arg(kSmallPageRows)->Arg(kLargePageRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeSearch)
+    ->Arg(kSmallPageRows)
+    ->Arg(kLargePageRows)
+    ->Iterations(kSearchIterations)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zarvo
@@ -237,6 +376,8 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication application(qtArgc, qtArgv);
   curl_global_init(CURL_GLOBAL_DEFAULT);
+  // A peer that ends early must not end the benchmark with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   curl_global_cleanup();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/byte_scan.h"
+#include "text/gbk_encoder.h"
 #include "text/icu_codec.h"
 
 namespace zarvo {
@@ -61,7 +62,7 @@ ByteBuffer Utf8ToUtf16Bytes(const ByteBuffer& utf8) {
 }
 
 ByteBuffer Utf8ToGbkBytes(const ByteBuffer& utf8) {
-  return ByteBuffer(codec::Utf8ToGbkComposed(utf8.view()));
+  return ByteBuffer(codec::Utf8ToGbkComposedByTable(utf8.view()));
 }
 
 ByteBuffer TextToUtf16Bytes(const Text& text, std::optional<int32_t> codePage) {
@@ -98,7 +99,7 @@ Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage) 
 Text Utf8TextToGbk(const Text& text) {
   // A Text holds no zero byte, so the round trip through UTF-16 and its
   // terminator comes down to one direct conversion.
-  return Text(codec::Utf8ToGbk(text.view()));
+  return Text(codec::Utf8ToGbkByTable(text.view()));
 }
 
 size_t Utf8ErrorCount(std::string_view bytes) {

@@ -27,6 +27,7 @@
 #define ZARVO_TEXT_LITERAL_CHAIN_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,16 +56,23 @@ class LiteralChain {
   // against malformed bytes).
   bool UsableOn(std::string_view text) const;
 
-  // Every non-overlapping match in `text` (REQUIRES: well-formed UTF-8, for
-  // the engine's answer), in order, each search starting
-  // where the previous match ended; only the first when `all` is false.
-  // Example: chain "a(.*?)b" on "a1b a2b" gives {0, 3} and {4, 3}.
-  std::vector<Span> FindAll(std::string_view text, bool all) const;
+  // Tells whether a character starts at byte `at` of `text`. The chain
+  // takes an occurrence of a run only where one does. Null for UTF-8, where
+  // an ASCII byte always starts a character; a text in another encoding
+  // passes its own (GBK: GbkCharacters::IsStart), and must be one in which
+  // ASCII characters and line feeds are the ASCII bytes at character starts.
+  using StartCheck = bool (*)(std::string_view text, size_t at);
 
-  // The groups of `match`, a match FindAll returned: entry 0 is the match,
-  // entry k group k.
-  // Example: chain "a(.*?)b" on "xa1b", match {1, 3}: {1,3}, {2,1}.
-  std::vector<Span> Groups(std::string_view text, Span match) const;
+  // Called for each match with GroupCount() + 1 spans: the whole match,
+  // then group 1 onwards.
+  using OnMatch = std::function<void(const Span* groups)>;
+
+  // Finds every non-overlapping match in `text`, in order, each search
+  // starting where the previous match ended (only the first when `all` is
+  // false), and hands each to `onMatch` with its groups.
+  // Example: chain "a(.*?)b" on "a1b a2b" calls onMatch with {0,3},{1,1},
+  // then with {4,3},{5,1}.
+  void FindAll(std::string_view text, bool all, StartCheck isStart, const OnMatch& onMatch) const;
 
   size_t GroupCount() const { return runs_.size() - 1; }
 
@@ -72,11 +80,24 @@ class LiteralChain {
   LiteralChain(std::vector<std::string> runs, bool ignoreCase);
 
   // Offset of the first occurrence of run `i` in `text` at or after
-  // `from`; npos when there is none.
-  size_t FindRun(std::string_view text, size_t i, size_t from) const;
+  // `from` that starts a character; npos when there is none.
+  size_t FindRun(std::string_view text, size_t i, size_t from, StartCheck isStart) const;
+  // The same, for any occurrence.
+  size_t FindRunBytes(std::string_view text, size_t i, size_t from) const;
+
+  // What sixteen places of text are compared with to find run i's
+  // candidates: its first and last bytes, sixteen times over, and the bit
+  // that folds a letter's case there (0x20 for a letter when ignoring case).
+  struct Filter {
+    alignas(16) unsigned char first[16];
+    alignas(16) unsigned char last[16];
+    alignas(16) unsigned char firstFold[16];
+    alignas(16) unsigned char lastFold[16];
+  };
 
   std::vector<std::string> runs_;  // letters lowered when ignoring case
   bool ignoreCase_;
+  std::vector<Filter> filters_;  // one per run; unused for an empty run
 };
 
 }  // namespace zarvo

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/between.h"
 #include "text/byte_scan.h"
 #include "text/find.h"
+#include "text/gbk_characters.h"
 #include "text/icu_codec.h"
 #include "text/literal_chain.h"
 #include "text/rewrite.h"
@@ -60,6 +62,7 @@ size_t CharacterLength(char lead) {
 }
 
 std::string_view View(const re2::StringPiece& piece) { return std::string_view(piece.data(), piece.size()); }
+bool IsGbkStart(std::string_view text, size_t at) { return GbkCharacters::Get()->IsStart(text, at); }
 
 }  // namespace
 
@@ -71,11 +74,15 @@ struct RegexMatcher::State {
 
   std::unique_ptr<RE2> engine;  // null when the pattern was rejected
   Text subject;                 // GBK, as given
-  std::string utf8;             // the subject as the engine sees it
+  // The subject as the engine sees it, decoded to UTF-8; left empty when a
+  // literal chain matched on the GBK bytes themselves.
+  std::string utf8;
+  std::optional<LiteralChain> chain;  // set when the pattern is one
+  const GbkCharacters* gbk = nullptr;  // set when the pieces lie in `subject`
 
-  // Every match with all its groups, `width` pieces of the UTF-8 subject
-  // per match: the whole match, then group 1 onwards. A group that took no
-  // part has a null data pointer.
+  // Every match with all its groups, `width` pieces per match: the whole
+  // match, then group 1 onwards. They lie in `utf8`, or in `subject` when
+  // `gbk` is set. A group that took no part has a null data pointer.
   size_t width = 1;
   std::vector<re2::StringPiece> pieces;
 
@@ -87,6 +94,8 @@ struct RegexMatcher::State {
     engine.reset();
     subject = Text();
     utf8.clear();
+    chain.reset();
+    gbk = nullptr;
     width = 1;
     pieces.clear();
     cursorBytes = cursorUnits = 0;
@@ -100,20 +109,35 @@ struct RegexMatcher::State {
     return &pieces[(static_cast<size_t>(matchIndex) - 1) * width];
   }
 
-  // Where `at` in the UTF-8 subject lies, in UTF-16 units from its start.
+  // Where `at`, in the text the pieces lie in, lies in UTF-16 units from
+  // the subject's start.
   size_t UnitOffset(const char* at) const {
-    size_t target = static_cast<size_t>(at - utf8.data());
+    const char* base = gbk != nullptr ? subject.data() : utf8.data();
+    size_t target = static_cast<size_t>(at - base);
     if (target < cursorBytes) cursorBytes = cursorUnits = 0;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     size_t units = cursorUnits;
-    for (size_t i = cursorBytes; i < target; ++i) {
-      // Every byte but a continuation byte starts a unit; a four-byte
-      // sequence becomes two.
-      units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+    if (gbk != nullptr) {
+      units += gbk->Count(std::string_view(base + cursorBytes, target - cursorBytes));
+    } else {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(base);
+      for (size_t i = cursorBytes; i < target; ++i) {
+        // Every byte but a continuation byte starts a unit; a four-byte
+        // sequence becomes two.
+        units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+      }
     }
     cursorBytes = target;
     cursorUnits = units;
     return units;
+  }
+
+  // A piece as GBK text: its own bytes when they lie in the GBK subject
+  // and come back unchanged through the engine's view, else its decoding
+  // encoded back, as the engine's answer is.
+  Text PieceText(const re2::StringPiece& piece) const {
+    if (gbk == nullptr) return Text(codec::Utf8ToGbk(View(piece)));
+    if (gbk->RoundTrips(View(piece))) return Text(View(piece));
+    return Text(codec::Utf8ToGbk(codec::GbkToUtf8(View(piece))));
   }
 
   // The position of `text` in the subject for a match starting at `at`
@@ -124,11 +148,14 @@ struct RegexMatcher::State {
     return FindText(subject, text, start, ignoreCase) - 1;
   }
 
-  // Finds the matches with `chain`, which has the pattern's shape.
-  void MatchChain(const LiteralChain& chain, bool all) {
-    for (const LiteralChain::Span& m : chain.FindAll(utf8, all)) {
-      for (const LiteralChain::Span& g : chain.Groups(utf8, m)) pieces.emplace_back(utf8.data() + g.begin, g.size);
-    }
+  // Finds the matches of `chain` in `text` (the UTF-8 view, or the GBK
+  // subject with its character starts) into `out`.
+  static void MatchChain(const LiteralChain& chain, std::string_view text, LiteralChain::StartCheck isStart,
+                         bool all, std::vector<re2::StringPiece>* out) {
+    const size_t width = chain.GroupCount() + 1;
+    chain.FindAll(text, all, isStart, [&](const LiteralChain::Span* groups) {
+      for (size_t g = 0; g < width; ++g) out->emplace_back(text.data() + groups[g].begin, groups[g].size);
+    });
   }
 
   // Finds the matches with the engine, each with its groups.
@@ -151,7 +178,7 @@ struct RegexMatcher::State {
 RegexMatcher::RegexMatcher() : state_(std::make_unique<State>()) {}
 RegexMatcher::~RegexMatcher() = default;
 
-bool RegexMatcher::Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive,
+bool RegexMatcher::Create(const Text& pattern, Text subject, std::optional<bool> caseSensitive,
                           std::optional<bool> multiline, std::optional<bool> global,
                           std::optional<bool> quotePlaceholder) {
   State& s = *state_;
@@ -169,21 +196,26 @@ bool RegexMatcher::Create(const Text& pattern, const Text& subject, std::optiona
   options.set_max_mem(kEngineMaxMem);
   auto engine = std::make_unique<RE2>(enginePattern, options);
 
-  s.subject = subject;
-  s.utf8 = codec::GbkToUtf8(subject.view());
+  s.subject = std::move(subject);
   if (!engine->ok()) return false;
   s.engine = std::move(engine);
 
   s.width = static_cast<size_t>(s.engine->NumberOfCapturingGroups()) + 1;
 
   // A pattern of literal runs joined by lazy groups is matched directly,
-  // when that answers as the engine would on this subject. The chain needs
-  // well-formed UTF-8, which the decoded subject always is: every GBK byte
-  // that decodes to nothing became U+FFFD.
+  // when that answers as the engine would on this subject: on the GBK bytes
+  // themselves where their characters allow it (no decoded copy of the
+  // subject, group texts handed out as they stand), else on the UTF-8 view.
   const bool all = global.value_or(true);
-  std::optional<LiteralChain> chain = LiteralChain::Parse(utf8Pattern, s.ignoreCase);
-  if (chain && chain->GroupCount() + 1 == s.width && chain->UsableOn(s.utf8)) {
-    s.MatchChain(*chain, all);
+  s.chain = LiteralChain::Parse(utf8Pattern, s.ignoreCase);
+  if (s.chain && s.chain->GroupCount() + 1 != s.width) s.chain.reset();
+  if (s.chain && (s.gbk = GbkCharacters::Get()) != nullptr) {
+    State::MatchChain(*s.chain, s.subject.view(), IsGbkStart, all, &s.pieces);
+    return true;
+  }
+  s.utf8 = codec::GbkToUtf8(s.subject.view());
+  if (s.chain && s.chain->UsableOn(s.utf8)) {
+    State::MatchChain(*s.chain, s.utf8, nullptr, all, &s.pieces);
   } else {
     s.MatchEngine(all);
   }
@@ -196,16 +228,29 @@ Text RegexMatcher::Replace(const Text& replacement) const {
   const State& s = *state_;
   if (!s.engine) return Text();
   const std::string rewrite = codec::GbkToUtf8(replacement.view());
+  // Replacing works on the engine's view; matches found on the GBK bytes
+  // are found again there (the same matches, as the chain guarantees).
+  std::string decoded;
+  std::vector<re2::StringPiece> decodedPieces;
+  const std::string* utf8 = &s.utf8;
+  const std::vector<re2::StringPiece>* pieces = &s.pieces;
+  if (s.gbk != nullptr) {
+    decoded = codec::GbkToUtf8(s.subject.view());
+    State::MatchChain(*s.chain, decoded, nullptr, /*all=*/true, &decodedPieces);
+    decodedPieces.resize(std::min(decodedPieces.size(), s.pieces.size()));
+    utf8 = &decoded;
+    pieces = &decodedPieces;
+  }
   std::string out;
-  out.reserve(s.utf8.size());
-  const char* copied = s.utf8.data();
-  for (size_t at = 0; at < s.pieces.size(); at += s.width) {
-    const re2::StringPiece& m = s.pieces[at];
+  out.reserve(utf8->size());
+  const char* copied = utf8->data();
+  for (size_t at = 0; at < pieces->size(); at += s.width) {
+    const re2::StringPiece& m = (*pieces)[at];
     out.append(copied, static_cast<size_t>(m.data() - copied));
-    if (!s.engine->Rewrite(&out, rewrite, &s.pieces[at], static_cast<int>(s.width))) return Text();
+    if (!s.engine->Rewrite(&out, rewrite, &(*pieces)[at], static_cast<int>(s.width))) return Text();
     copied = m.data() + m.size();
   }
-  out.append(copied, static_cast<size_t>(s.utf8.data() + s.utf8.size() - copied));
+  out.append(copied, static_cast<size_t>(utf8->data() + utf8->size() - copied));
   return Text(codec::Utf8ToGbk(out));
 }
 
@@ -216,7 +261,7 @@ int32_t RegexMatcher::MatchCount() const {
 Text RegexMatcher::MatchText(int32_t matchIndex, int32_t* position) const {
   const State& s = *state_;
   const re2::StringPiece* m = s.Match(matchIndex);
-  Text result = m ? Text(codec::Utf8ToGbk(View(*m))) : Text();
+  Text result = m ? s.PieceText(*m) : Text();
   if (position) *position = s.FindPosition(result, m ? m->data() : nullptr);
   return result;
 }
@@ -226,7 +271,7 @@ Text RegexMatcher::SubmatchText(int32_t matchIndex, int32_t groupIndex, int32_t*
   const re2::StringPiece* m = s.Match(matchIndex);
   Text result;
   if (m && groupIndex >= 1 && static_cast<size_t>(groupIndex) < s.width) {
-    result = Text(codec::Utf8ToGbk(View(m[groupIndex])));
+    result = s.PieceText(m[groupIndex]);
   }
   if (position) *position = s.FindPosition(result, m ? m->data() : nullptr);
   return result;

@@ -7,7 +7,9 @@
 // the engine decoded to UTF-8 (never as raw GBK bytes, whose trail bytes can
 // look like ASCII letters), and every returned text is encoded back to GBK.
 // Matching therefore works on characters: a two-byte GBK character is one
-// character.
+// character. A pattern of literal runs joined by lazy groups (the row
+// pattern's shape) is matched on the GBK bytes themselves, character by
+// character, with the same answer and no decoded copy of the subject.
 //
 // Semantics the callers rely on:
 //   - groups are numbered by their opening parentheses; "*?" is lazy;
@@ -65,15 +67,16 @@ class RegexMatcher {
 
   // Create()
   //
-  // Runs `pattern` over `subject` and keeps the matches and a copy of the
-  // subject, discarding whatever an earlier Create left. Options (omitted):
+  // Runs `pattern` over `subject` and keeps the matches and the subject
+  // (a subject handed over with std::move is kept without a copy),
+  // discarding whatever an earlier Create left. Options (omitted):
   // `caseSensitive` (false: letters match regardless of case), `multiline`
   // (true), `global` (true), `quotePlaceholder` (false: when true, every
   // "#引号" in the pattern stands for one double quote). Returns true iff the
   // engine accepted the pattern, even when nothing matched.
   //
   // Example: Create("(", "x") == false; Create("y", "x") == true
-  bool Create(const Text& pattern, const Text& subject, std::optional<bool> caseSensitive = std::nullopt,
+  bool Create(const Text& pattern, Text subject, std::optional<bool> caseSensitive = std::nullopt,
               std::optional<bool> multiline = std::nullopt, std::optional<bool> global = std::nullopt,
               std::optional<bool> quotePlaceholder = std::nullopt);
 

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -105,8 +104,6 @@ TEST_F(MainWindowTest, StartsWithTheInitialStateOfEveryControl) {
   EXPECT_EQ(window().TimerPeriod(), 0);
   EXPECT_FALSE(window().时钟1->isActive());
   EXPECT_TRUE(window().EditText().empty());
-  EXPECT_TRUE(window().BoxContent().empty());
-  EXPECT_FALSE(window().超级编辑框1->isVisible());
   EXPECT_EQ(window().标签1->text(), QStringLiteral("请输入番号："));
   EXPECT_EQ(window().按钮1->text(), QStringLiteral("搜索"));
   // The group number follows the prefix, every digit of it.
@@ -132,7 +129,6 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirNames) {
   static const Place kPlaces[] = {
       {"标签1", QRect(16, 8, 80, 32)},    {"编辑框1", QRect(96, 9, 136, 23)},
       {"按钮1", QRect(248, 8, 88, 24)},   {"选择夹1", QRect(-1, 35, 649, 400)},
-      {"超级编辑框1", QRect(768, 408, 48, 24)},
   };
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
@@ -343,6 +339,35 @@ TEST_F(MainWindowTest, RowsAndCells) {
   EXPECT_EQ(window().AppendRow(), 0);
 }
 
+// Guards the list against a view that misses appended rows or a changed
+// cell: a run of rows reaches the view in one insert with its texts, once
+// control is back in the event loop; a cell set afterwards is redrawn.
+TEST_F(MainWindowTest, AppendedRowsReachTheViewInOneInsert) {
+  QAbstractItemModel* model = window().超级列表框1->model();
+  QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+  FillRows(3);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.count() > 0; }, kWaitMs));
+  QApplication::processEvents();
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.at(0).at(1).toInt(), 0);
+  EXPECT_EQ(inserted.at(0).at(2).toInt(), 2);
+  EXPECT_EQ(model->index(2, 2).data().toString(), QStringLiteral("link2"));
+  EXPECT_EQ(changed.count(), 0);
+
+  window().SetCellText(1, 0, Gbk("春日"));
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).value<QModelIndex>(), model->index(1, 0));
+  EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("春日"));
+
+  // Rows appended after the first run reach the view as a run of their own.
+  FillRows(2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return inserted.count() > 1; }, kWaitMs));
+  EXPECT_EQ(inserted.at(1).at(1).toInt(), 3);
+  EXPECT_EQ(inserted.at(1).at(2).toInt(), 4);
+  EXPECT_EQ(window().CellText(4, 2), Text("link1"));
+}
+
 // Answers the pop-up menu as soon as it is up by pressing `keys` on it
 // (Esc by default, which dismisses it); counts how often it was shown and
 // where it appeared last.
@@ -390,29 +415,6 @@ TEST_F(MainWindowTest, SelectedRowFollowsClicksAndClearsBelowTheLastRow) {
   QTest::mouseClick(viewport, Qt::RightButton, {}, QPoint(50, viewport->height() - 5));
   EXPECT_EQ(window().SelectedRow(), -1);
   EXPECT_EQ(closer.shown(), 3);
-}
-
-TEST_F(MainWindowTest, BoxContentGivesEveryLineBreakBackAsCrLf) {
-  struct Case {
-    std::string written;
-    std::string read;
-  };
-  const Case kCases[] = {
-      {"", ""},
-      {"a\nb", "a\r\nb"},
-      {"a\rb", "a\r\nb"},
-      {"a\r\nb", "a\r\nb"},
-      {"a\n\rb", "a\r\n\r\nb"},
-      {"\r\r\n\n", "\r\n\r\n\r\n"},
-      {"end\n", "end\r\n"},
-      {"end\r", "end\r\n"},
-      {Gbk("名称\n大小").str(), Gbk("名称\r\n大小").str()},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.written);
-    window().SetBoxContent(Text(c.written));
-    EXPECT_EQ(window().BoxContent(), Text(c.read));
-  }
 }
 
 TEST_F(MainWindowTest, EditTextComesBackAsGbk) {

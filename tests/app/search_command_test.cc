@@ -28,11 +28,6 @@ TEST_F(SearchTest, FillsTheListWithEveryRowInPageOrder) {
   OpenWindow({{.bytes = HttpReply(page)}});
   Search("ABC");
 
-  // The hidden box holds the page in GBK with every line break as CR LF.
-  std::string crlfPage;
-  for (char c : Gbk(page)) crlfPage += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(window_->BoxContent().str(), crlfPage);
-
   EXPECT_EQ(Rows(), (std::vector<ListRow>{{Gbk("第一 ABC-001"), "1.2 GB", kLinkA},
                                           {Gbk("第二 ABC-002"), "700 MB", kLinkB},
                                           {Gbk("第三 ABC-003"), "3 GB", kLinkC}}));
@@ -64,6 +59,10 @@ TEST_F(SearchTest, ShowsCellTextsExactlyAsBetweenTheMarkers) {
       {"a row spread over two lines is not found, the next one is",
        "<tr><td class=\"name\">split</td><td class=\"size\">1 GB</td>\n<td><a href=\"/d\">Detail</a>"
        "<a href=\"" + kLinkA + "\" title=\"m\">M</a></td></tr>\n" + Row("whole", "2 GB", kLinkB),
+       {{"whole", "2 GB", kLinkB}}},
+      {"a lone carriage return splits a row as a line feed does",
+       "<tr><td class=\"name\">split</td><td class=\"size\">1 GB</td>\r<td><a href=\"/d\">Detail</a>"
+       "<a href=\"" + kLinkA + "\" title=\"m\">M</a></td></tr>\r\n" + Row("whole", "2 GB", kLinkB),
        {{"whole", "2 GB", kLinkB}}},
       {"rows next to each other on one line",
        "<tr><td class=\"name\">one</td><td class=\"size\">1</td><td><a href=\"/d\">Detail</a><a href=\"" +

@@ -77,7 +77,9 @@ std::vector<std::vector<Span>> EngineMatches(const RE2& re, std::string_view tex
 
 std::vector<std::vector<Span>> ChainMatches(const LiteralChain& chain, std::string_view text) {
   std::vector<std::vector<Span>> out;
-  for (Span m : chain.FindAll(text, true)) out.push_back(chain.Groups(text, m));
+  chain.FindAll(text, true, nullptr, [&](const Span* groups) {
+    out.emplace_back(groups, groups + chain.GroupCount() + 1);
+  });
   return out;
 }
 
@@ -147,8 +149,10 @@ TEST(LiteralChain, AgreesWithTheEngine) {
 
 TEST(LiteralChain, FirstMatchOnly) {
   auto chain = LiteralChain::Parse("a(.*?)b", true);
-  std::vector<Span> all = chain->FindAll("a1b a2b", true);
-  std::vector<Span> first = chain->FindAll("a1b a2b", false);
+  std::vector<Span> all;
+  std::vector<Span> first;
+  chain->FindAll("a1b a2b", true, nullptr, [&](const Span* groups) { all.push_back(groups[0]); });
+  chain->FindAll("a1b a2b", false, nullptr, [&](const Span* groups) { first.push_back(groups[0]); });
   ASSERT_EQ(all.size(), 2u);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0], all[0]);

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "text/between.h"
 #include "text/encoding.h"
@@ -407,6 +409,78 @@ TEST(RegexMatcher, GoodRowFoundAfterBrokenOnes) {
       ASSERT_GE(whole.size(), end.size());
       EXPECT_EQ(whole.substr(whole.size() - end.size()), end);
     }
+  }
+}
+
+// Literal chains run on the GBK bytes themselves; their answers must be the
+// engine's on the decoded text, also where a GBK byte could fool a byte
+// search: a lead byte that takes the next ASCII letter into its character,
+// a lead byte alone before "<", 80 and FF (characters of one byte), pairs
+// that do not come back as the same bytes, CR and LF. Each chain pattern
+// has a twin with one escaped character, which the general engine runs.
+TEST(RegexMatcher, ChainOnGbkBytesGivesTheEnginesAnswer) {
+  struct Case {
+    const char* chain;
+    const char* engine;
+    std::vector<std::string> runs;
+  };
+  const Case kCases[] = {
+      {kRowPattern,
+       kRowPatternForEngine,
+       {"<tr>", "<td class=\"name\">", "</td>", "<td class=\"size\">", "<", "Detail</a>", "<a href=\"",
+        "\" title=\""}},
+      {"a(.*?)b(.*?)(.*?)ab", "a(.*?)b(.*?)(.*?)a\\x62", {"a", "b", "ab"}},
+  };
+  const std::vector<std::string> kOther = {"\x81", "\xD6\xD0", "\x80", "\xFF", "\xA1\x41", "\xFE",
+                                           "\n",   "\r",       "\r\n", "x",    "D",        "\xB0"};
+  std::mt19937 random(20261212);
+  std::uniform_int_distribution<int> coin(0, 3);
+  std::uniform_int_distribution<int> length(0, 60);
+  std::uniform_int_distribution<int> lead(0x81, 0xFE);
+  std::uniform_int_distribution<int> second(0x40, 0xFE);
+  std::uniform_int_distribution<size_t> other(0, kOther.size() - 1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.chain);
+    int32_t matched = 0;
+    for (int round = 0; round < 2000; ++round) {
+      std::string subject;
+      size_t next = 0;  // the runs come in the pattern's order, with pieces between
+      for (int n = length(random); n > 0; --n) {
+        const int pick = coin(random);
+        if (pick < 2) {
+          std::string run = c.runs[next++ % c.runs.size()];
+          if (coin(random) == 0) {
+            for (char& ch : run) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+          }
+          subject += run;
+        } else if (pick == 2) {
+          subject += static_cast<char>(lead(random));
+          subject += static_cast<char>(second(random));
+        } else {
+          subject += kOther[other(random)];
+        }
+      }
+      RegexMatcher chain;
+      RegexMatcher engine;
+      ASSERT_TRUE(CreateRows(chain, Text(subject), c.chain));
+      ASSERT_TRUE(CreateRows(engine, Text(subject), c.engine));
+      ASSERT_EQ(chain.MatchCount(), engine.MatchCount()) << subject;
+      for (int32_t i = 1; i <= engine.MatchCount(); ++i) {
+        for (int32_t g = 0; g <= engine.SubmatchCount(); ++g) {
+          int32_t chainAt = 0;
+          int32_t engineAt = 0;
+          const Text got = g == 0 ? chain.MatchText(i, &chainAt) : chain.SubmatchText(i, g, &chainAt);
+          const Text want = g == 0 ? engine.MatchText(i, &engineAt) : engine.SubmatchText(i, g, &engineAt);
+          ASSERT_EQ(got, want) << subject << " match " << i << " group " << g;
+          ASSERT_EQ(chainAt, engineAt) << subject << " match " << i << " group " << g;
+        }
+      }
+      ASSERT_EQ(chain.Replace("[\\1|\\3]"), engine.Replace("[\\1|\\3]")) << subject;
+      matched += engine.MatchCount();
+    }
+    // The subjects must make matches often enough for the comparison to
+    // mean something.
+    EXPECT_GT(matched, 300);
   }
 }
 

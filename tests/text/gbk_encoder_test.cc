@@ -1,0 +1,79 @@
+#include "text/gbk_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/icu_codec.h"
+
+namespace zarvo::codec {
+namespace {
+
+// The table must give the engine's bytes for every text, also where the
+// engine looks beyond one character: combining marks after a letter, after
+// a Chinese character or at the start (composed or not), malformed and cut
+// sequences, surrogates and overlong forms written in UTF-8, characters
+// beyond U+FFFF and ones GBK lacks, zero bytes and long ASCII stretches.
+TEST(Utf8ToGbkByTable, GivesTheEnginesBytes) {
+  const std::vector<std::string> kPieces = {
+      "<td>",
+      "e",
+      "\xCC\x81",          // U+0301, composes with e
+      "\xE4\xB8\xAD",      // 中
+      "\xE3\x80\x90",      // 【
+      "\xC3\xA9",          // é
+      "\xE2\x82\xAC",      // €
+      "\xE0\xB8\x81",      // Thai, not in GBK
+      "\xF0\x9F\x98\x80",  // beyond U+FFFF
+      "\xED\xA0\x80",      // a surrogate in UTF-8
+      "\xC0\xAF",          // overlong
+      "\xE2\x82",          // cut
+      "\x80",              // stray continuation
+      "\xE1\x84\x80\xE1\x85\xA1",  // conjoining jamo, which compose
+      "\n",
+      "\r\n",
+      std::string(1, '\0'),
+      std::string(20, 'x'),
+  };
+  std::mt19937 random(14);
+  std::uniform_int_distribution<size_t> piece(0, kPieces.size() - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  // Mostly texts the table answers for by itself, some that go to the
+  // engine: only well-formed BMP pieces, or any piece.
+  const size_t wellFormed = 7;
+  for (int round = 0; round < 6000; ++round) {
+    const bool any = round % 4 == 0;
+    std::uniform_int_distribution<size_t> pick(0, any ? kPieces.size() - 1 : wellFormed - 1);
+    std::string in;
+    for (int n = length(random); n > 0; --n) in += any ? kPieces[piece(random)] : kPieces[pick(random)];
+    ASSERT_EQ(Utf8ToGbkByTable(in), Utf8ToGbk(in)) << in;
+    ASSERT_EQ(Utf8ToGbkComposedByTable(in), Utf8ToGbkComposed(in)) << in;
+  }
+  EXPECT_EQ(Utf8ToGbkByTable("<b>\xE4\xB8\xAD</b>"), "<b>\xD6\xD0</b>");
+  EXPECT_EQ(Utf8ToGbkComposedByTable("<td>e\xCC\x81</td>"), "<td>\xA8\xA6</td>");
+  EXPECT_EQ(Utf8ToGbkByTable("<td>e\xCC\x81</td>"), "<td>e?</td>");
+}
+
+// Every character of the Basic Multilingual Plane, each in a text of its
+// own between ASCII letters.
+TEST(Utf8ToGbkByTable, EveryBmpCharacter) {
+  for (uint32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string in = "a";
+    if (c < 0x800) {
+      in += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      in += static_cast<char>(0xE0 | (c >> 12));
+      in += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    in += static_cast<char>(0x80 | (c & 0x3F));
+    in += "b";
+    ASSERT_EQ(Utf8ToGbkByTable(in), Utf8ToGbk(in)) << std::hex << c;
+    ASSERT_EQ(Utf8ToGbkComposedByTable(in), Utf8ToGbkComposed(in)) << std::hex << c;
+  }
+}
+
+}  // namespace
+}  // namespace zarvo::codec

@@ -1,0 +1,156 @@
+#include "text/gbk_encoder.h"
+
+#include <unicode/unorm2.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "text/icu_codec.h"
+
+namespace zarvo::codec {
+namespace {
+
+using Convert = std::string (*)(std::string_view);
+
+// A table entry for a character the table cannot answer for.
+constexpr uint16_t kAskEngine = 0xFFFF;
+
+bool IsSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Bytes [at, at + 16) are all ASCII.
+bool AsciiBlock(const char* at) {
+  uint64_t words[2];
+  std::memcpy(words, at, sizeof(words));
+  return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
+}
+
+// For every BMP character above ASCII, what `convert` makes of it alone:
+// one byte (a value below 0x100) or two (first byte << 8 | second byte).
+class EncodeTable {
+ public:
+  // Null when `convert` does something a table cannot say: changes an
+  // ASCII byte, or gives a character no bytes or more than two.
+  static std::unique_ptr<EncodeTable> Build(Convert convert, bool composed) {
+    std::string ascii;
+    for (int b = 0; b < 0x80; ++b) ascii += static_cast<char>(b);
+    if (convert(ascii) != ascii) return nullptr;
+
+    const UNormalizer2* nfc = nullptr;
+    if (composed) {
+      UErrorCode error = U_ZERO_ERROR;
+      nfc = unorm2_getNFCInstance(&error);
+      if (U_FAILURE(error)) return nullptr;
+    }
+    // Every character followed by a line feed, converted in one call; no
+    // character converts to a line feed or to bytes holding one.
+    std::string probe;
+    probe.reserve(0x10000 * 4);
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+      if (IsSurrogate(c)) continue;
+      AppendUtf8(probe, c);
+      probe += '\n';
+    }
+    const std::string converted = convert(probe);
+    auto table = std::make_unique<EncodeTable>();
+    table->entries_.fill(kAskEngine);
+    size_t from = 0;
+    for (uint32_t c = 0x80; c < 0x10000; ++c) {
+      if (IsSurrogate(c)) continue;
+      const size_t end = converted.find('\n', from);
+      if (end == std::string::npos) return nullptr;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(converted.data() + from);
+      const size_t length = end - from;
+      from = end + 1;
+      // A mark that may compose with the character before it converts
+      // differently after a base; the engine decides those.
+      if (composed && !unorm2_hasBoundaryBefore(nfc, static_cast<UChar32>(c))) continue;
+      if (length == 1) table->entries_[c] = bytes[0];
+      if (length == 2 && bytes[0] >= 0x80) table->entries_[c] = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
+    }
+    if (from != converted.size()) return nullptr;
+    return table;
+  }
+
+  // `utf8` through the table; what `convert` gives for the whole text
+  // where the table cannot answer.
+  std::string Encode(std::string_view utf8, Convert convert) const {
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    // No BMP character takes more bytes in GBK than in UTF-8.
+    std::string out(n, '\0');
+    char* o = out.data();
+    size_t w = 0;
+    size_t i = 0;
+    while (i < n) {
+      while (i + 16 <= n && AsciiBlock(utf8.data() + i)) {
+        std::memcpy(o + w, in + i, 16);
+        i += 16;
+        w += 16;
+      }
+      while (i < n && in[i] < 0x80) o[w++] = static_cast<char>(in[i++]);
+      if (i == n) break;
+
+      // One well-formed sequence of two or three bytes, or the engine.
+      const unsigned char b0 = in[i];
+      uint32_t c;
+      if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (i + 1 >= n || !IsContinuation(in[i + 1])) return convert(utf8);
+        c = (b0 & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
+        i += 2;
+      } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) return convert(utf8);
+        c = (b0 & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
+        if (c < 0x800 || IsSurrogate(c)) return convert(utf8);  // overlong, or a surrogate
+        i += 3;
+      } else {
+        return convert(utf8);  // beyond U+FFFF, or not a lead byte
+      }
+      const uint16_t bytes = entries_[c];
+      if (bytes == kAskEngine) return convert(utf8);
+      if (bytes < 0x100) {
+        o[w++] = static_cast<char>(bytes);
+      } else {
+        o[w++] = static_cast<char>(bytes >> 8);
+        o[w++] = static_cast<char>(bytes & 0xFF);
+      }
+    }
+    out.resize(w);
+    return out;
+  }
+
+ private:
+  std::array<uint16_t, 0x10000> entries_{};
+};
+
+std::string ByTable(std::string_view utf8, const EncodeTable* table, Convert convert) {
+  if (table == nullptr) return convert(utf8);
+  return table->Encode(utf8, convert);
+}
+
+}  // namespace
+
+std::string Utf8ToGbkByTable(std::string_view utf8) {
+  static const std::unique_ptr<EncodeTable> table = EncodeTable::Build(Utf8ToGbk, /*composed=*/false);
+  return ByTable(utf8, table.get(), Utf8ToGbk);
+}
+
+std::string Utf8ToGbkComposedByTable(std::string_view utf8) {
+  static const std::unique_ptr<EncodeTable> table = EncodeTable::Build(Utf8ToGbkComposed, /*composed=*/true);
+  return ByTable(utf8, table.get(), Utf8ToGbkComposed);
+}
+
+}  // namespace zarvo::codec

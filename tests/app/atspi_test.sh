@@ -16,24 +16,15 @@ source_dir="$3"
 TIMEOUT_S=30
 DEMO_CODE="ABP-101"
 
-if [[ -z "${ZARVO_IN_ATSPI_SESSION:-}" ]]; then
-  exec env ZARVO_IN_ATSPI_SESSION=1 "$source_dir/scripts/with-atspi" "$0" "$@"
-fi
+# shellcheck source=tests/app/test_session.sh
+source "$source_dir/tests/app/test_session.sh"
+enter_atspi_session "$@"
 
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 fail() { echo "atspi_test: $*" >&2; exit 1; }
-
-# Waits until the command succeeds, for up to TIMEOUT_S.
-wait_for() {
-  local deadline=$((SECONDS + TIMEOUT_S))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
 
 # The search goes to the built-in index host; serve the demo site there when
 # that host is this machine.

@@ -22,9 +22,9 @@ source_dir="$3"
 TIMEOUT_S=30
 DEMO_CODE="ABP-101"
 
-if [[ -z "${ZARVO_IN_ATSPI_SESSION:-}" ]]; then
-  exec env ZARVO_IN_ATSPI_SESSION=1 "$source_dir/scripts/with-atspi" "$0" "$@"
-fi
+# shellcheck source=tests/app/test_session.sh
+source "$source_dir/tests/app/test_session.sh"
+enter_atspi_session "$@"
 
 fail() { echo "wayland_test: $*" >&2; exit 1; }
 [[ "$index_host" =~ ^127\.0\.0\.1:([0-9]+)$ ]] || { echo "wayland_test: index host is not this machine; skipped"; exit 0; }
@@ -38,15 +38,6 @@ cleanup() {
   rm -rf "$workdir"
 }
 trap cleanup EXIT
-
-# Waits until the command succeeds, for up to TIMEOUT_S.
-wait_for() {
-  local deadline=$((SECONDS + TIMEOUT_S))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
 
 # The session's private runtime folder, where the compositors' sockets live.
 export XDG_RUNTIME_DIR="$workdir/runtime"

@@ -85,13 +85,14 @@ Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage =
 // Utf8TextToGbk()
 //
 // `text`, whose bytes are UTF-8, in GBK; the same as
-// Utf16BytesToText(TextToUtf16Bytes(text), 936). No composition here.
+// Utf16BytesToText(TextToUtf16Bytes(text), 936). No composition here. As
+// with Utf8ToGbkBytes, the GBK bytes are written over the UTF-8 ones.
 //
 // Example:
 //   Utf8TextToGbk("\xE4\xB8\xAD") == "\xD6\xD0"
 //   Utf8TextToGbk("e\xCC\x81") == "e?"
 //   Utf8TextToGbk("\xEF\xBB\xBFa") == "?a"          // byte-order mark
-Text Utf8TextToGbk(const Text& text);
+Text Utf8TextToGbk(Text text);
 
 // Utf8ErrorCount()
 // GbkErrorCount()

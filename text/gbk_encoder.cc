@@ -101,27 +101,8 @@ class EncodeTable {
     size_t i = 0;
     // The last character above ASCII that was written: its UTF-8 bytes as
     // they were read (writing may have overwritten them since), and where
-    // its GBK bytes start and end. A last character that is ASCII is the
-    // byte before `w`, the same in both encodings.
-    char last[3] = {};
-    size_t lastLength = 0;
-    size_t lastAt = 0;
-    size_t lastEnd = 0;
-    // The table cannot answer for the character at `i`: the engine converts
-    // from the last character written on.
-    auto handOver = [&]() {
-      std::string rest;
-      if (w > 0 && lastEnd == w) {
-        rest.assign(last, lastLength);
-        w = lastAt;
-      } else if (w > 0) {
-        rest.assign(1, data[--w]);
-      }
-      rest.append(data + i, n - i);
-      utf8.resize(w);
-      utf8 += convert(rest);
-      return std::move(utf8);
-    };
+    // its GBK bytes start and end.
+    Written last;
     while (i < n) {
       while (i + 16 <= n && AsciiBlock(data + i)) {
         std::memmove(data + w, data + i, 16);
@@ -136,22 +117,27 @@ class EncodeTable {
       uint32_t c;
       size_t length;
       if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (i + 1 >= n || !IsContinuation(in[i + 1])) return handOver();
+        if (i + 1 >= n || !IsContinuation(in[i + 1])) return HandOver(std::move(utf8), i, w, last, convert);
         c = (b0 & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
         length = 2;
       } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) return handOver();
+        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) {
+          return HandOver(std::move(utf8), i, w, last, convert);
+        }
         c = (b0 & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
-        if (c < 0x800 || IsSurrogate(c)) return handOver();  // overlong, or a surrogate
+        // An overlong form, or a surrogate.
+        if (c < 0x800 || IsSurrogate(c)) return HandOver(std::move(utf8), i, w, last, convert);
         length = 3;
       } else {
-        return handOver();  // beyond U+FFFF, or not a lead byte
+        return HandOver(std::move(utf8), i, w, last, convert);  // beyond U+FFFF, or not a lead byte
       }
       const uint16_t bytes = entries_[c];
-      if (bytes == kAskEngine) return handOver();
-      std::memcpy(last, data + i, length);
-      lastLength = length;
-      lastAt = w;
+      if (bytes == kAskEngine) return HandOver(std::move(utf8), i, w, last, convert);
+      // Always three bytes, a fixed-size copy: after a two-byte character
+      // at the very end the third is the string's terminating zero.
+      std::memcpy(last.utf8, data + i, sizeof last.utf8);
+      last.length = length;
+      last.at = w;
       i += length;
       if (bytes < 0x100) {
         data[w++] = static_cast<char>(bytes);
@@ -159,13 +145,38 @@ class EncodeTable {
         data[w++] = static_cast<char>(bytes >> 8);
         data[w++] = static_cast<char>(bytes & 0xFF);
       }
-      lastEnd = w;
+      last.end = w;
     }
     utf8.resize(w);
     return utf8;
   }
 
  private:
+  struct Written {
+    char utf8[3] = {};
+    size_t length = 0;
+    size_t at = 0;
+    size_t end = 0;
+  };
+
+  // The table cannot answer for the character at `i` of `text`, whose GBK
+  // bytes so far end at `w`: the engine converts from the last character
+  // written on. A last character that is ASCII is the byte before `w`, the
+  // same in both encodings.
+  static std::string HandOver(std::string text, size_t i, size_t w, const Written& last, Convert convert) {
+    std::string rest;
+    if (w > 0 && last.end == w) {
+      rest.assign(last.utf8, last.length);
+      w = last.at;
+    } else if (w > 0) {
+      rest.assign(1, text[--w]);
+    }
+    rest.append(text, i, std::string::npos);
+    text.resize(w);
+    text += convert(rest);
+    return text;
+  }
+
   std::array<uint16_t, 0x10000> entries_{};
 };
 

@@ -411,7 +411,13 @@ Text MainWindow::EditText() const { return FromQString(编辑框1->text()); }
 
 void MainWindow::SetProgressPosition(int position) {
   progressPosition_ = std::clamp(position, 0, kProgressStoredMax);
+  // QProgressBar::setValue repaints the bar at once, flushing it to the
+  // screen in the middle of a search. With updates off around it the bar
+  // is only marked for repaint, and painted with the rest of the window
+  // when control is back in the event loop.
+  进度条1->setUpdatesEnabled(false);
   进度条1->setValue(std::min(progressPosition_, kProgressShownMax));
+  进度条1->setUpdatesEnabled(true);
 }
 
 int MainWindow::ProgressPosition() const { return progressPosition_; }

@@ -1,5 +1,8 @@
 #include "app/result_list_model.h"
 
+#include <cstring>
+#include <memory>
+
 #include "app/qt_text.h"
 
 namespace zarvo {
@@ -8,6 +11,11 @@ namespace {
 // Column titles; the "&" is an ordinary character here, not a mnemonic.
 const char* const kColumnTitles[ResultListModel::kColumns] = {
     "名称", "大小", "磁性链接(迅雷下载&双击打开)"};
+
+// Cells' bytes are kept in blocks of this size; a cell longer than an
+// eighth of it gets a block of its own, so a block's unused end stays small.
+constexpr size_t kCellBlockBytes = 64 * 1024;
+constexpr size_t kOwnBlockFrom = kCellBlockBytes / 8;
 
 }  // namespace
 
@@ -18,7 +26,9 @@ void ResultListModel::Clear() {
   beginResetModel();
   // Handed back, not kept: an idle window holds no memory of past results.
   std::vector<std::array<CellSpan, kColumns>>().swap(rows_);
-  std::string().swap(cellBytes_);
+  std::vector<std::unique_ptr<char[]>>().swap(blocks_);
+  blockFree_ = nullptr;
+  blockLeft_ = 0;
   announcedRows_ = 0;
   endResetModel();
 }
@@ -48,8 +58,9 @@ void ResultListModel::AnnounceRows() {
 void ResultListModel::SetCell(int row, int column, const Text& text) {
   if (!HasCell(row, column)) return;
   const std::string_view bytes = text.view();
-  rows_[row][column] = {cellBytes_.size(), bytes.size()};
-  cellBytes_.append(bytes);
+  char* at = CellRoom(bytes.size());
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  rows_[row][column] = {at, bytes.size()};
   // A row the views have not heard of yet reaches them with its cells.
   if (row >= announcedRows_) return;
   QModelIndex changed = index(row, column);
@@ -63,7 +74,24 @@ Text ResultListModel::Cell(int row, int column) const {
 
 std::string_view ResultListModel::CellBytes(int row, int column) const {
   const CellSpan& cell = rows_[row][column];
-  return std::string_view(cellBytes_).substr(cell.at, cell.size);
+  return cell.at == nullptr ? std::string_view() : std::string_view(cell.at, cell.size);
+}
+
+char* ResultListModel::CellRoom(size_t size) {
+  if (size == 0) return nullptr;
+  if (size >= kOwnBlockFrom) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    return blocks_.back().get();
+  }
+  if (size > blockLeft_) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(kCellBlockBytes));
+    blockFree_ = blocks_.back().get();
+    blockLeft_ = kCellBlockBytes;
+  }
+  char* at = blockFree_;
+  blockFree_ += size;
+  blockLeft_ -= size;
+  return at;
 }
 
 bool ResultListModel::HasCell(int row, int column) const {

@@ -8,8 +8,9 @@
 // appended rows in one insert notification, once control is back in the
 // event loop or as soon as anything asks the model through Qt (rowCount(),
 // index()), so a view never sees fewer rows than Rows() when it asks. All
-// cells share one buffer, so tens of thousands of rows cost a few
-// allocations, not one per cell.
+// cells share a few large blocks that never move, so tens of thousands of
+// rows cost a few allocations, not one per cell, and no copying as the
+// list grows.
 //
 // Example:
 //   ResultListModel m;
@@ -23,6 +24,7 @@
 #include <QAbstractTableModel>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,17 +71,25 @@ class ResultListModel : public QAbstractTableModel {
   // notification; nothing when there are none.
   void AnnounceRows();
 
-  // Where a cell's bytes lie in cellBytes_.
+  // Where a cell's bytes lie: in one of blocks_, or nowhere for a cell
+  // never set.
   struct CellSpan {
-    size_t at = 0;
+    const char* at = nullptr;
     size_t size = 0;
   };
 
   bool HasCell(int row, int column) const;
   std::string_view CellBytes(int row, int column) const;
+  // A place for `size` more bytes of cells, in the last block or a new one.
+  char* CellRoom(size_t size);
 
   std::vector<std::array<CellSpan, kColumns>> rows_;
-  std::string cellBytes_;  // every cell's bytes, one after another
+  // Every cell's bytes, one after another, in blocks that never move once
+  // made: a growing list copies none of the bytes it already holds, and
+  // touches no more memory than its cells take.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* blockFree_ = nullptr;  // the unused end of the last block
+  size_t blockLeft_ = 0;
   int announcedRows_ = 0;  // rows the views know of
   bool announcing_ = false;
   bool announcementQueued_ = false;

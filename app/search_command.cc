@@ -73,7 +73,7 @@ Text PageText(ByteBuffer body, const Text& rawHeaders) {
   // The body's bytes up to its first zero byte, as BytesToText gives them,
   // without copying a page of several megabytes.
   Text page(body.Release());
-  if (conversion == PageConversion::kConvertFromUtf8) page = Utf8TextToGbk(page);
+  if (conversion == PageConversion::kConvertFromUtf8) page = Utf8TextToGbk(std::move(page));
   return page;
 }
 

@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 
 #include <string>
+#include <utility>
 
 #include "text/encoding.h"
 
@@ -80,6 +81,19 @@ void BM_Utf8ToGbkBytes(benchmark::State& state) {
   SetBytes(state, in.size());
 }
 
+// As a fetched page goes in: moved in and converted in its own buffer
+// (the copy for each iteration is not timed).
+void BM_Utf8ToGbkBytesMovedIn(benchmark::State& state) {
+  const std::string& in = MixedUtf8();
+  for (auto _ : state) {
+    state.PauseTiming();
+    ByteBuffer page(in);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(Utf8ToGbkBytes(std::move(page)));
+  }
+  SetBytes(state, in.size());
+}
+
 void BM_Utf8ToGbkBytesWithMarks(benchmark::State& state) {
   const ByteBuffer in(MixedUtf8WithMarks());
   for (auto _ : state) benchmark::DoNotOptimize(Utf8ToGbkBytes(in));
@@ -125,6 +139,7 @@ void BM_GbkPageErrorCounts(benchmark::State& state) {
 BENCHMARK(BM_IcuBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IcuBareConvertEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToGbkBytesMovedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytesWithMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToUtf16Bytes)->Unit(benchmark::kMillisecond);

@@ -61,8 +61,8 @@ ByteBuffer Utf8ToUtf16Bytes(const ByteBuffer& utf8) {
   return UnitsToBytes(codec::Utf8ToUtf16(utf8.view()));
 }
 
-ByteBuffer Utf8ToGbkBytes(const ByteBuffer& utf8) {
-  return ByteBuffer(codec::Utf8ToGbkComposedByTable(utf8.view()));
+ByteBuffer Utf8ToGbkBytes(ByteBuffer utf8) {
+  return ByteBuffer(codec::Utf8ToGbkComposedByTable(utf8.Release()));
 }
 
 ByteBuffer TextToUtf16Bytes(const Text& text, std::optional<int32_t> codePage) {
@@ -96,10 +96,10 @@ Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage) 
   return Text();
 }
 
-Text Utf8TextToGbk(const Text& text) {
+Text Utf8TextToGbk(Text text) {
   // A Text holds no zero byte, so the round trip through UTF-16 and its
   // terminator comes down to one direct conversion.
-  return Text(codec::Utf8ToGbkByTable(text.view()));
+  return Text(codec::Utf8ToGbkByTable(text.Release()));
 }
 
 size_t Utf8ErrorCount(std::string_view bytes) {

@@ -49,14 +49,16 @@ ByteBuffer Utf8ToUtf16Bytes(const ByteBuffer& utf8);
 // The GBK bytes of all the bytes of `utf8`, zero bytes included, with no
 // terminating zero. A base letter followed by a combining mark converts as
 // their precomposed character when GBK has it; when GBK lacks it, the base
-// stays and the mark becomes '?'. Only this conversion composes.
+// stays and the mark becomes '?'. Only this conversion composes. The GBK
+// bytes are written over the UTF-8 ones: moving a page in costs no second
+// buffer of its size.
 //
 // Example:
 //   Utf8ToGbkBytes(E4 B8 AD) holds D6 D0
 //   Utf8ToGbkBytes("e" CC 81) holds A8 A6        // e + U+0301 as é
 //   Utf8ToGbkBytes("a" CC 88) holds 61 3F        // a + U+0308: GBK has no ä
 //   Utf8ToGbkBytes("a" E2 80 8B "b") holds 61 3F 62   // zero-width space
-ByteBuffer Utf8ToGbkBytes(const ByteBuffer& utf8);
+ByteBuffer Utf8ToGbkBytes(ByteBuffer utf8);
 
 // TextToUtf16Bytes()
 //
@@ -83,13 +85,14 @@ Text Utf16BytesToText(const ByteBuffer& units, std::optional<int32_t> codePage =
 // Utf8TextToGbk()
 //
 // `text`, whose bytes are UTF-8, in GBK; the same as
-// Utf16BytesToText(TextToUtf16Bytes(text), 936). No composition here.
+// Utf16BytesToText(TextToUtf16Bytes(text), 936). No composition here. As
+// with Utf8ToGbkBytes, the GBK bytes are written over the UTF-8 ones.
 //
 // Example:
 //   Utf8TextToGbk("\xE4\xB8\xAD") == "\xD6\xD0"
 //   Utf8TextToGbk("e\xCC\x81") == "e?"
 //   Utf8TextToGbk("\xEF\xBB\xBFa") == "?a"          // byte-order mark
-Text Utf8TextToGbk(const Text& text);
+Text Utf8TextToGbk(Text text);
 
 // Utf8ErrorCount()
 // GbkErrorCount()

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "text/icu_codec.h"
 
@@ -85,72 +87,114 @@ class EncodeTable {
     return table;
   }
 
-  // `utf8` through the table; what `convert` gives for the whole text
-  // where the table cannot answer.
-  std::string Encode(std::string_view utf8, Convert convert) const {
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  // `utf8` through the table, in its own buffer: no BMP character takes
+  // more bytes in GBK than in UTF-8, so what is written never overtakes
+  // what is still to be read. Where the table cannot answer, `convert`
+  // takes the rest of the text from the last character before that point
+  // on: every character the table answers for starts a normalisation
+  // segment, so the text splits there exactly as the engine would split it.
+  std::string Encode(std::string utf8, Convert convert) const {
+    char* const data = utf8.data();
+    const auto* in = reinterpret_cast<const unsigned char*>(data);
     const size_t n = utf8.size();
-    // No BMP character takes more bytes in GBK than in UTF-8.
-    std::string out(n, '\0');
-    char* o = out.data();
     size_t w = 0;
     size_t i = 0;
+    // The last character above ASCII that was written: its UTF-8 bytes as
+    // they were read (writing may have overwritten them since), and where
+    // its GBK bytes start and end.
+    Written last;
     while (i < n) {
-      while (i + 16 <= n && AsciiBlock(utf8.data() + i)) {
-        std::memcpy(o + w, in + i, 16);
+      while (i + 16 <= n && AsciiBlock(data + i)) {
+        std::memmove(data + w, data + i, 16);
         i += 16;
         w += 16;
       }
-      while (i < n && in[i] < 0x80) o[w++] = static_cast<char>(in[i++]);
+      while (i < n && in[i] < 0x80) data[w++] = data[i++];
       if (i == n) break;
 
       // One well-formed sequence of two or three bytes, or the engine.
       const unsigned char b0 = in[i];
       uint32_t c;
+      size_t length;
       if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (i + 1 >= n || !IsContinuation(in[i + 1])) return convert(utf8);
+        if (i + 1 >= n || !IsContinuation(in[i + 1])) return HandOver(std::move(utf8), i, w, last, convert);
         c = (b0 & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
-        i += 2;
+        length = 2;
       } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) return convert(utf8);
+        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) {
+          return HandOver(std::move(utf8), i, w, last, convert);
+        }
         c = (b0 & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);
-        if (c < 0x800 || IsSurrogate(c)) return convert(utf8);  // overlong, or a surrogate
-        i += 3;
+        // An overlong form, or a surrogate.
+        if (c < 0x800 || IsSurrogate(c)) return HandOver(std::move(utf8), i, w, last, convert);
+        length = 3;
       } else {
-        return convert(utf8);  // beyond U+FFFF, or not a lead byte
+        return HandOver(std::move(utf8), i, w, last, convert);  // beyond U+FFFF, or not a lead byte
       }
       const uint16_t bytes = entries_[c];
-      if (bytes == kAskEngine) return convert(utf8);
+      if (bytes == kAskEngine) return HandOver(std::move(utf8), i, w, last, convert);
+      // Always three bytes, a fixed-size copy: after a two-byte character
+      // at the very end the third is the string's terminating zero.
+      std::memcpy(last.utf8, data + i, sizeof last.utf8);
+      last.length = length;
+      last.at = w;
+      i += length;
       if (bytes < 0x100) {
-        o[w++] = static_cast<char>(bytes);
+        data[w++] = static_cast<char>(bytes);
       } else {
-        o[w++] = static_cast<char>(bytes >> 8);
-        o[w++] = static_cast<char>(bytes & 0xFF);
+        data[w++] = static_cast<char>(bytes >> 8);
+        data[w++] = static_cast<char>(bytes & 0xFF);
       }
+      last.end = w;
     }
-    out.resize(w);
-    return out;
+    utf8.resize(w);
+    return utf8;
   }
 
  private:
+  struct Written {
+    char utf8[3] = {};
+    size_t length = 0;
+    size_t at = 0;
+    size_t end = 0;
+  };
+
+  // The table cannot answer for the character at `i` of `text`, whose GBK
+  // bytes so far end at `w`: the engine converts from the last character
+  // written on. A last character that is ASCII is the byte before `w`, the
+  // same in both encodings.
+  static std::string HandOver(std::string text, size_t i, size_t w, const Written& last, Convert convert) {
+    std::string rest;
+    if (w > 0 && last.end == w) {
+      rest.assign(last.utf8, last.length);
+      w = last.at;
+    } else if (w > 0) {
+      rest.assign(1, text[--w]);
+    }
+    rest.append(text, i, std::string::npos);
+    text.resize(w);
+    text += convert(rest);
+    return text;
+  }
+
   std::array<uint16_t, 0x10000> entries_{};
 };
 
-std::string ByTable(std::string_view utf8, const EncodeTable* table, Convert convert) {
+std::string ByTable(std::string utf8, const EncodeTable* table, Convert convert) {
   if (table == nullptr) return convert(utf8);
-  return table->Encode(utf8, convert);
+  return table->Encode(std::move(utf8), convert);
 }
 
 }  // namespace
 
-std::string Utf8ToGbkByTable(std::string_view utf8) {
+std::string Utf8ToGbkByTable(std::string utf8) {
   static const std::unique_ptr<EncodeTable> table = EncodeTable::Build(Utf8ToGbk, /*composed=*/false);
-  return ByTable(utf8, table.get(), Utf8ToGbk);
+  return ByTable(std::move(utf8), table.get(), Utf8ToGbk);
 }
 
-std::string Utf8ToGbkComposedByTable(std::string_view utf8) {
+std::string Utf8ToGbkComposedByTable(std::string utf8) {
   static const std::unique_ptr<EncodeTable> table = EncodeTable::Build(Utf8ToGbkComposed, /*composed=*/true);
-  return ByTable(utf8, table.get(), Utf8ToGbkComposed);
+  return ByTable(std::move(utf8), table.get(), Utf8ToGbkComposed);
 }
 
 }  // namespace zarvo::codec

@@ -20,11 +20,12 @@
 
 namespace zarvo::codec {
 
-// Exactly codec::Utf8ToGbk(utf8).
-std::string Utf8ToGbkByTable(std::string_view utf8);
+// Exactly codec::Utf8ToGbk(utf8). The result is written over `utf8` in its
+// own buffer: a caller that moves its text in needs no second one.
+std::string Utf8ToGbkByTable(std::string utf8);
 
-// Exactly codec::Utf8ToGbkComposed(utf8).
-std::string Utf8ToGbkComposedByTable(std::string_view utf8);
+// Exactly codec::Utf8ToGbkComposed(utf8), written over `utf8` in the same way.
+std::string Utf8ToGbkComposedByTable(std::string utf8);
 
 }  // namespace zarvo::codec
 

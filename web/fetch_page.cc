@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "text/encoding.h"
 #include "text/text.h"
@@ -67,9 +68,10 @@ void AppendUnlessPresent(Text& headers, const char* name, const char* line) {
 bool NamesHttps(const Text& address) { return CompareText(ToLowerCase(TextLeft(address, 5)), "https") == 0; }
 
 // The body as returned, converted from UTF-8 to GBK when it or the raw
-// headers declare "charset=utf-8".
+// headers declare "charset=utf-8"; the conversion writes over the body in
+// its own buffer.
 ByteBuffer ConvertDeclaredUtf8(ByteBuffer body, const Text& rawHeaders) {
-  if (DeclaresUtf8Charset(body, rawHeaders)) body = Utf8ToGbkBytes(body);
+  if (DeclaresUtf8Charset(body, rawHeaders)) body = Utf8ToGbkBytes(std::move(body));
   return body;
 }
 

@@ -701,6 +701,32 @@ TEST_F(MainWindowTest, ProgressBarHasNoFrame) {
   }
 }
 
+// The bar on the screen, not just the widget's own rendering, follows the
+// position once control is back in the event loop: a repaint that is put
+// off must still come.
+TEST_F(MainWindowTest, ProgressBarOnScreenFollowsThePosition) {
+  QProgressBar* bar = window().进度条1;
+  const QRgb done = bar->palette().color(QPalette::Highlight).rgb();
+  const QPoint barOnWindow = bar->mapTo(&window(), QPoint(0, 0));
+  for (int position : {100, 0, 100}) {
+    SCOPED_TRACE(position);
+    window().SetProgressPosition(position);
+    const bool full = position == 100;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QImage screen = window()
+                                    .screen()
+                                    ->grabWindow(window().winId(), barOnWindow.x(), barOnWindow.y(), bar->width(),
+                                                 bar->height())
+                                    .toImage();
+          const int y = screen.height() / 2;
+          return !screen.isNull() && (screen.pixel(0, y) == done) == full &&
+                 (screen.pixel(screen.width() - 1, y) == done) == full;
+        },
+        kWaitMs));
+  }
+}
+
 // Motif function and decoration bits, as window managers read them.
 constexpr unsigned long kMotifResize = 1u << 1, kMotifMinimise = 1u << 3, kMotifMaximise = 1u << 4;
 constexpr unsigned long kMotifDecorResize = 1u << 2, kMotifDecorMinimise = 1u << 5, kMotifDecorMaximise = 1u << 6;

@@ -56,6 +56,28 @@ TEST(Utf8ToGbkByTable, GivesTheEnginesBytes) {
   EXPECT_EQ(Utf8ToGbkByTable("<td>e\xCC\x81</td>"), "<td>e?</td>");
 }
 
+// The GBK bytes are written over the UTF-8 ones, so when the engine takes
+// over it must still get the last character's UTF-8 bytes, also where its
+// GBK bytes (as long as its UTF-8 ones) have overwritten them: ü at the
+// very start, then a macron that composes with it into ǖ.
+TEST(Utf8ToGbkByTable, EngineTakesOverAfterBytesWrittenInPlace) {
+  static const char* const kTexts[] = {
+      "\xC3\xBC\xCC\x84",                   // ü + U+0304
+      "\xC3\xBC\xC3\xBC\xCC\x84x",          // the same after another ü
+      "\xE4\xB8\xAD\xC3\xBC\xCC\x84",       // after 中, which shrinks
+      "0123456789abcdefe\xCC\x81",          // after a block of ASCII
+      "\xCC\x84" "abc",                     // a mark first
+      "\xC3\xBC\xFF\xC3\xBC",               // a byte that is no UTF-8
+      "\xC3\xBC\xF0\x9F\x98\x80\xC3\xBC",   // beyond U+FFFF
+  };
+  for (const char* text : kTexts) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Utf8ToGbkComposedByTable(text), Utf8ToGbkComposed(text));
+    EXPECT_EQ(Utf8ToGbkByTable(text), Utf8ToGbk(text));
+  }
+  EXPECT_EQ(Utf8ToGbkComposedByTable("\xC3\xBC\xCC\x84"), "\xA8\xB5");
+}
+
 // Every character of the Basic Multilingual Plane, each in a text of its
 // own between ASCII letters.
 TEST(Utf8ToGbkByTable, EveryBmpCharacter) {

@@ -547,9 +547,23 @@ TEST_F(MainWindowTest, EscAndEnterDoNothing) {
   EXPECT_EQ(window().EditText(), "ABP-101");
 }
 
+// Counts the mouse button releases the application receives, so that a test
+// can wait until a drag has reached the window before it checks that
+// nothing moved.
+class ReleaseCounter : public QObject {
+ public:
+  int releases = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) ++releases;
+    return false;
+  }
+};
+
 // Presses that move the window: on its bare background, on the label and on
 // the progress bar. Presses on the edit box, the button or the list do not.
 TEST_F(MainWindowTest, DragOnTheBodyMovesTheWindowButNotOnControls) {
+  ReleaseCounter counter;
+  qApp->installEventFilter(&counter);
   struct Case {
     const char* where;
     std::function<QPoint(MainWindow&)> point;  // in window coordinates
@@ -566,6 +580,7 @@ TEST_F(MainWindowTest, DragOnTheBodyMovesTheWindowButNotOnControls) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.where);
     QPoint before = Outer(window()).topLeft();
+    const int releasesBefore = counter.releases;
     QPoint from = window().mapToGlobal(c.point(window()));
     QPoint to = from + QPoint(-60, 40);
     RunXdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
@@ -577,7 +592,9 @@ TEST_F(MainWindowTest, DragOnTheBodyMovesTheWindowButNotOnControls) {
           [&] { return Outer(window()).topLeft() == before + QPoint(-60, 40); }, kWaitMs))
           << "now at " << Outer(window()).x() << "," << Outer(window()).y();
     } else {
-      QTest::qWait(100);
+      // The window moves itself while the button is down, so once the
+      // release has arrived any move would have happened.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return counter.releases > releasesBefore; }, kWaitMs));
       EXPECT_EQ(Outer(window()).topLeft(), before);
     }
     // Dragging never resizes it.

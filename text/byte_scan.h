@@ -11,6 +11,23 @@
 
 namespace zarvo::byte_scan {
 
+// AllAscii()
+//
+// True iff the `N` bytes at `at` are all below 0x80, tested a 64-bit word
+// at a time with one branch. REQUIRES: `N` is a multiple of 8 and `N` bytes
+// can be read at `at`.
+//
+// Example: AllAscii<8>("<td>abcd") == true; AllAscii<8>("<td>\xD6\xD0cd") == false
+template <size_t N>
+inline bool AllAscii(const char* at) {
+  static_assert(N % 8 == 0 && N > 0);
+  uint64_t words[N / 8];
+  std::memcpy(words, at, N);
+  uint64_t any = 0;
+  for (uint64_t word : words) any |= word;
+  return (any & 0x8080808080808080u) == 0;
+}
+
 // AsciiRunEnd()
 //
 // Offset of the first byte of 0x80 or more in `bytes` at or after `from`;
@@ -20,11 +37,7 @@ namespace zarvo::byte_scan {
 // Example: AsciiRunEnd("<td>\xD6\xD0", 0) == 4; AsciiRunEnd("ab", 1) == 2
 inline size_t AsciiRunEnd(std::string_view bytes, size_t from) {
   size_t i = from;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, bytes.data() + i, sizeof word);
-    if ((word & 0x8080808080808080u) != 0) break;
-  }
+  while (i + 8 <= bytes.size() && AllAscii<8>(bytes.data() + i)) i += 8;
   while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;
 }

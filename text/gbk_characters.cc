@@ -1,9 +1,9 @@
 #include "text/gbk_characters.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "text/byte_scan.h"
 #include "text/icu_codec.h"
 
 namespace zarvo {
@@ -22,13 +22,6 @@ char Separator(unsigned second) { return second == '\n' ? '\r' : '\n'; }
 // True iff `unit` may be what a non-ASCII byte sequence decodes to.
 bool IsPlainUnit(char16_t unit) {
   return unit >= 0x80 && !(unit >= 0xD800 && unit <= 0xDFFF) && unit != kKelvinSign && unit != kLongS;
-}
-
-// Bytes [at, at + 8) are all ASCII.
-bool AsciiWord(const char* at) {
-  uint64_t word;
-  std::memcpy(&word, at, 8);
-  return (word & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
@@ -148,7 +141,7 @@ size_t GbkCharacters::Count(std::string_view text) const {
   size_t count = 0;
   size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n && AsciiWord(bytes + i)) {
+    if (i + 8 <= n && byte_scan::AllAscii<8>(bytes + i)) {
       count += 8;
       i += 8;
       continue;
@@ -166,7 +159,7 @@ bool GbkCharacters::RoundTrips(std::string_view text) const {
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    if (i + 8 <= n && AsciiWord(bytes + i)) {
+    if (i + 8 <= n && byte_scan::AllAscii<8>(bytes + i)) {
       i += 8;
       continue;
     }

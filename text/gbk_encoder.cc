@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "text/byte_scan.h"
 #include "text/icu_codec.h"
 
 namespace zarvo::codec {
@@ -29,15 +30,6 @@ void AppendUtf8(std::string& out, uint32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   }
   out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Bytes [at, at + 16) are all ASCII.
-bool AsciiBlock(const char* at) {
-  uint64_t words[2];
-  std::memcpy(words, at, sizeof(words));
-  return ((words[0] | words[1]) & 0x8080808080808080u) == 0;
 }
 
 // For every BMP character above ASCII, what `convert` makes of it alone:
@@ -104,7 +96,7 @@ class EncodeTable {
     // its GBK bytes start and end.
     Written last;
     while (i < n) {
-      while (i + 16 <= n && AsciiBlock(data + i)) {
+      while (i + 16 <= n && byte_scan::AllAscii<16>(data + i)) {
         std::memmove(data + w, data + i, 16);
         i += 16;
         w += 16;
@@ -117,11 +109,11 @@ class EncodeTable {
       uint32_t c;
       size_t length;
       if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (i + 1 >= n || !IsContinuation(in[i + 1])) return HandOver(std::move(utf8), i, w, last, convert);
+        if (i + 1 >= n || !byte_scan::IsUtf8Continuation(in[i + 1])) return HandOver(std::move(utf8), i, w, last, convert);
         c = (b0 & 0x1Fu) << 6 | (in[i + 1] & 0x3Fu);
         length = 2;
       } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (i + 2 >= n || !IsContinuation(in[i + 1]) || !IsContinuation(in[i + 2])) {
+        if (i + 2 >= n || !byte_scan::IsUtf8Continuation(in[i + 1]) || !byte_scan::IsUtf8Continuation(in[i + 2])) {
           return HandOver(std::move(utf8), i, w, last, convert);
         }
         c = (b0 & 0x0Fu) << 12 | (in[i + 1] & 0x3Fu) << 6 | (in[i + 2] & 0x3Fu);

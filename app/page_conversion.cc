@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "text/encoding.h"
-#include "text/gbk_scan.h"
+#include "text/byte_scan.h"
 #include "web/charset_probe.h"
 
 namespace zarvo {
@@ -25,7 +25,7 @@ constexpr std::string_view kGbkNames[] = {
 constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8", "unicode-1-1-utf-8"};
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && gbk::EqualFolded(a.data(), b.data(), a.size());
+  return a.size() == b.size() && byte_scan::EqualFolded(a.data(), b.data(), a.size());
 }
 
 // Offset of the first occurrence of `needle` in `hay` at or after `from`,
@@ -33,7 +33,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 // character stepping); npos when there is none.
 size_t FindFolded(std::string_view hay, std::string_view needle, size_t from) {
   for (size_t at = from; at + needle.size() <= hay.size(); ++at) {
-    if (gbk::EqualFolded(hay.data() + at, needle.data(), needle.size())) return at;
+    if (byte_scan::EqualFolded(hay.data() + at, needle.data(), needle.size())) return at;
   }
   return std::string_view::npos;
 }

@@ -2,7 +2,6 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/uset.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
@@ -13,6 +12,7 @@
 #include <memory>
 
 #include "text/byte_scan.h"
+#include "text/gbk_model.h"
 
 namespace zarvo::codec {
 namespace {
@@ -175,49 +175,6 @@ std::string Convert(UConverter* to, UConverter* from, std::string_view in, size_
   return out;
 }
 
-// One bit per BMP code point that may compose with the character before
-// it; everything else is skipped without asking the normaliser.
-class ComposingMarks {
- public:
-  explicit ComposingMarks(const UNormalizer2* nfc) {
-    for (uint32_t c = 0; c < 0x10000; ++c) {
-      if (!U16_IS_SURROGATE(c) && !unorm2_hasBoundaryBefore(nfc, static_cast<UChar32>(c))) {
-        bits_[c >> 6] |= uint64_t{1} << (c & 63);
-      }
-    }
-  }
-  // Surrogates answer true so that supplementary characters take the slow path.
-  bool MayCompose(char16_t unit) const {
-    return U16_IS_SURROGATE(unit) || ((bits_[unit >> 6] >> (unit & 63)) & 1) != 0;
-  }
-
- private:
-  std::array<uint64_t, 0x10000 / 64> bits_{};
-};
-
-// One bit per BMP code point that GBK encodes (it encodes nothing beyond
-// the BMP). Empty when ICU cannot list the converter's characters; then no
-// composite counts as encodable and marks stay apart.
-class GbkRepertoire {
- public:
-  explicit GbkRepertoire(const UConverter* gbk) {
-    UErrorCode error = U_ZERO_ERROR;
-    USet* set = uset_openEmpty();
-    if (gbk != nullptr) ucnv_getUnicodeSet(gbk, set, UCNV_ROUNDTRIP_SET, &error);
-    for (int32_t i = 0; gbk != nullptr && U_SUCCESS(error) && i < uset_getRangeCount(set); ++i) {
-      UChar32 start = 0;
-      UChar32 end = 0;
-      uset_getItem(set, i, &start, &end, nullptr, 0, &error);
-      for (UChar32 c = start; c <= std::min<UChar32>(end, 0xFFFF); ++c) bits_[c >> 6] |= uint64_t{1} << (c & 63);
-    }
-    uset_close(set);
-  }
-  bool Has(UChar32 c) const { return U_IS_BMP(c) && ((bits_[c >> 6] >> (c & 63)) & 1) != 0; }
-
- private:
-  std::array<uint64_t, 0x10000 / 64> bits_{};
-};
-
 // Writes `c` at `at`, returning the index after it.
 size_t Put(UChar* units, size_t at, UChar32 c) {
   if (U_IS_BMP(c)) {
@@ -234,10 +191,9 @@ size_t Put(UChar* units, size_t at, UChar32 c) {
 // base and mark stay apart, so the base letter survives and the mark alone
 // becomes '?'. A composite is never longer than its two parts, so writing
 // never overtakes reading.
-size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, const GbkRepertoire& gbk, UChar* units,
-                      size_t n) {
+size_t ComposeInPlace(const UNormalizer2* nfc, const GbkModel& gbk, UChar* units, size_t n) {
   size_t first = 1;
-  while (first < n && !marks.MayCompose(units[first])) ++first;
+  while (first < n && !gbk.MayCompose(units[first])) ++first;
   if (first >= n) return n;
 
   // Start at the character before the first candidate (a whole character:
@@ -247,7 +203,7 @@ size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, cons
   size_t baseStart = SIZE_MAX;
   UChar32 base = 0;
   while (read < n) {
-    if (!marks.MayCompose(units[read])) {
+    if (!gbk.MayCompose(units[read])) {
       baseStart = written;
       base = units[read];
       units[written++] = units[read++];
@@ -257,7 +213,7 @@ size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, cons
     U16_NEXT(units, read, n, c);
     if (baseStart != SIZE_MAX && !unorm2_hasBoundaryBefore(nfc, c)) {
       const UChar32 composite = unorm2_composePair(nfc, base, c);
-      if (composite >= 0 && gbk.Has(composite)) {
+      if (composite >= 0 && gbk.Encodes(static_cast<char32_t>(composite))) {
         base = composite;
         written = Put(units, baseStart, composite);
         continue;
@@ -269,158 +225,6 @@ size_t ComposeInPlace(const UNormalizer2* nfc, const ComposingMarks& marks, cons
   }
   return written;
 }
-
-// ICU's decoding of GBK as a table, for decoding pages to UTF-8 without
-// a round through UTF-16. The table is read off the converter itself, so
-// it decodes every byte sequence exactly as the converter does: ASCII as
-// itself, 80 and FF as single characters, and for each lead byte 81..FE
-// and each following byte either the pair's character (U+FFFD for a pair
-// the table lacks) or, where the second byte cannot follow a lead, U+FFFD
-// for the lead alone with the second byte decoded afresh.
-class GbkTable {
- public:
-  // The table of the process, built on first use; null when the converter
-  // behaves in a way the table cannot express, and ICU is used directly.
-  static const GbkTable* Get() {
-    static const std::unique_ptr<GbkTable> table = Build();
-    return table.get();
-  }
-
-  // See codec::GbkErrorCount.
-  size_t ErrorCount(std::string_view gbk) const {
-    const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
-    const size_t n = gbk.size();
-    size_t errors = 0;
-    size_t i = byte_scan::AsciiRunEnd(gbk, 0);
-    while (i < n) {
-      const unsigned char b = in[i];
-      size_t length = 1;
-      if (b < kFirstLead || b > kLastLead || i + 1 == n) {
-        ++errors;
-      } else {
-        const uint16_t c = pairs_[(b - kFirstLead) * 256 + in[i + 1]];
-        if (c == kLeadAlone) {
-          ++errors;
-        } else {
-          length = 2;
-          if (c == kReplacement || (c >= kFirstPrivateUse && c <= kLastPrivateUse)) ++errors;
-        }
-      }
-      i = byte_scan::AsciiRunEnd(gbk, i + length);
-    }
-    return errors;
-  }
-
-  std::string ToUtf8(std::string_view gbk) const {
-    const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
-    const size_t n = gbk.size();
-    // Grown on demand; markup is mostly ASCII.
-    std::string out(n + n / 2 + 16, '\0');
-    size_t w = 0;
-    size_t i = 0;
-    while (i < n) {
-      const size_t j = byte_scan::AsciiRunEnd(gbk, i);
-      if (out.size() < w + (j - i) + 3) out.resize(std::max(out.size() * 2, w + (j - i) + 3));
-      std::memcpy(out.data() + w, in + i, j - i);
-      w += j - i;
-      i = j;
-      if (i == n) break;
-
-      const unsigned char b = in[i];
-      uint16_t c;
-      if (b < kFirstLead || b > kLastLead) {
-        c = single_[b - 0x80];
-        i += 1;
-      } else if (i + 1 == n) {
-        c = kReplacement;
-        i += 1;
-      } else {
-        c = pairs_[(b - kFirstLead) * 256 + in[i + 1]];
-        if (c == kLeadAlone) {
-          c = kReplacement;
-          i += 1;
-        } else {
-          i += 2;
-        }
-      }
-      char* o = out.data() + w;
-      if (c < 0x800) {
-        o[0] = static_cast<char>(0xC0 | (c >> 6));
-        o[1] = static_cast<char>(0x80 | (c & 0x3F));
-        w += 2;
-      } else {
-        o[0] = static_cast<char>(0xE0 | (c >> 12));
-        o[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        o[2] = static_cast<char>(0x80 | (c & 0x3F));
-        w += 3;
-      }
-    }
-    out.resize(w);
-    return out;
-  }
-
- private:
-  static constexpr unsigned char kFirstLead = 0x81;
-  static constexpr unsigned char kLastLead = 0xFE;
-  static constexpr uint16_t kReplacement = 0xFFFD;
-  // A noncharacter, never a decoding: marks a lead byte decoded alone.
-  static constexpr uint16_t kLeadAlone = 0xFFFF;
-  // GBK's user-defined areas decode into the private-use area.
-  static constexpr uint16_t kFirstPrivateUse = 0xE000;
-  static constexpr uint16_t kLastPrivateUse = 0xF8FF;
-
-  static char Separator(int second) { return second == '\n' ? '\r' : '\n'; }
-
-  // Decodes every pair "lead, second byte" followed by a separator in one
-  // call, and reads the table off the result. The separator is a line feed,
-  // or a carriage return after a line feed: neither can be the second byte
-  // of a character, so each ends its piece.
-  static std::unique_ptr<GbkTable> Build() {
-    auto table = std::make_unique<GbkTable>();
-    std::string probe;
-    for (int b = 0; b < 0x80; ++b) probe += static_cast<char>(b);
-    probe += "\x80\n\xFF\n";
-    for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
-      for (int second = 0; second < 256; ++second) {
-        probe += static_cast<char>(lead);
-        probe += static_cast<char>(second);
-        probe += Separator(second);
-      }
-    }
-    const std::u16string units = GbkToUtf16(probe);
-    size_t at = 0;
-    // Everything below 80 must stand for itself.
-    for (char16_t b = 0; b < 0x80; ++b) {
-      if (at >= units.size() || units[at++] != b) return nullptr;
-    }
-    // Reads one piece up to its line feed; false when it is not one BMP
-    // character or a lead alone followed by one more character.
-    auto piece = [&](uint16_t* c, int second) {
-      const size_t end = units.find(static_cast<char16_t>(Separator(second)), at);
-      if (end == std::u16string::npos) return false;
-      const size_t length = end - at;
-      bool ok = false;
-      if (length == 1 && !U16_IS_SURROGATE(units[at])) {
-        *c = units[at];
-        ok = *c != kLeadAlone;
-      } else if (length == 2 && units[at] == kReplacement) {
-        *c = kLeadAlone;
-        ok = true;
-      }
-      at = end + 1;
-      return ok;
-    };
-    if (!piece(&table->single_[0], 0) || !piece(&table->single_[0x7F], 0)) return nullptr;
-    if (table->single_[0] == kLeadAlone || table->single_[0x7F] == kLeadAlone) return nullptr;
-    for (size_t k = 0; k < table->pairs_.size(); ++k) {
-      if (!piece(&table->pairs_[k], static_cast<int>(k % 256))) return nullptr;
-    }
-    return table;
-  }
-
-  std::array<uint16_t, 0x80> single_{};  // 80..FF; only 80 and FF are read
-  std::array<uint16_t, (kLastLead - kFirstLead + 1) * 256> pairs_{};
-};
 
 }  // namespace
 
@@ -443,24 +247,17 @@ std::string Utf16ToGbk(std::u16string_view units) {
 
 std::string GbkToUtf8(std::string_view gbk) {
   if (byte_scan::IsAscii(gbk)) return std::string(gbk);
-  if (const GbkTable* table = GbkTable::Get()) return table->ToUtf8(gbk);
+  if (const GbkModel* model = GbkModel::Get()) return model->ToUtf8(gbk);
   Converters& c = ThreadConverters();
   // Mostly ASCII markup with some two-byte characters that become three.
   return Convert(c.utf8.get(), c.gbk.get(), gbk, gbk.size() + gbk.size() / 2);
 }
 
 size_t GbkErrorCount(std::string_view gbk) {
-  if (const GbkTable* table = GbkTable::Get()) return table->ErrorCount(gbk);
-  // Without the table, by the shape of the sequences alone.
-  const auto* in = reinterpret_cast<const unsigned char*>(gbk.data());
+  if (const GbkModel* model = GbkModel::Get()) return model->ErrorCount(gbk);
+  // Without the model, what the engine decodes to no character.
   size_t errors = 0;
-  size_t i = byte_scan::AsciiRunEnd(gbk, 0);
-  while (i < gbk.size()) {
-    const bool pair = in[i] != 0x80 && in[i] != 0xFF && i + 1 < gbk.size() && in[i + 1] >= 0x40 &&
-                      in[i + 1] != 0x7F && in[i + 1] != 0xFF;
-    errors += !pair;
-    i = byte_scan::AsciiRunEnd(gbk, i + (pair ? 2 : 1));
-  }
+  for (char16_t unit : GbkToUtf16(gbk)) errors += unit == GbkModel::kReplacement;
   return errors;
 }
 
@@ -482,9 +279,11 @@ std::string Utf8ToGbkComposed(std::string_view utf8) {
   std::string direct = Convert(c.gbkWatchingMarks.get(), c.utf8.get(), utf8, utf8.size());
   if (!c.markWatch.seen) return direct;
 
+  // Without the model, no composite counts as one GBK has, and marks stay
+  // apart.
+  const GbkModel* model = GbkModel::Get();
+  if (model == nullptr) return direct;
   const UNormalizer2* nfc = c.markWatch.nfc;
-  static const ComposingMarks kMarks(nfc);
-  static const GbkRepertoire kGbk(c.gbk.get());
   ucnv_resetToUnicode(c.utf8.get());
   ucnv_resetFromUnicode(c.gbk.get());
   // No UTF-8 sequence becomes longer in GBK, composed or not.
@@ -499,7 +298,7 @@ std::string Utf8ToGbkComposed(std::string_view utf8) {
     UErrorCode error = U_ZERO_ERROR;
     ucnv_toUnicode(c.utf8.get(), &decoded, pivot.data() + pivot.size(), &source, sourceLimit, nullptr, true, &error);
     const bool last = error != U_BUFFER_OVERFLOW_ERROR;
-    size_t n = ComposeInPlace(nfc, kMarks, kGbk, pivot.data(), static_cast<size_t>(decoded - pivot.data()));
+    size_t n = ComposeInPlace(nfc, *model, pivot.data(), static_cast<size_t>(decoded - pivot.data()));
     // The last character may take a mark that has not been decoded yet.
     size_t keep = 0;
     if (!last && n > 0) keep = (n >= 2 && U16_IS_SURROGATE_TRAIL(pivot[n - 1]) && U16_IS_LEAD(pivot[n - 2])) ? 2 : 1;

@@ -13,7 +13,7 @@
 #include "text/between.h"
 #include "text/byte_scan.h"
 #include "text/find.h"
-#include "text/gbk_characters.h"
+#include "text/gbk_model.h"
 #include "text/icu_codec.h"
 #include "text/literal_chain.h"
 #include "text/rewrite.h"
@@ -62,7 +62,7 @@ size_t CharacterLength(char lead) {
 }
 
 std::string_view View(const re2::StringPiece& piece) { return std::string_view(piece.data(), piece.size()); }
-bool IsGbkStart(std::string_view text, size_t at) { return GbkCharacters::Get()->IsStart(text, at); }
+bool IsGbkStart(std::string_view text, size_t at) { return GbkModel::Get()->IsStart(text, at); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ struct RegexMatcher::State {
   // literal chain matched on the GBK bytes themselves.
   std::string utf8;
   std::optional<LiteralChain> chain;  // set when the pattern is one
-  const GbkCharacters* gbk = nullptr;  // set when the pieces lie in `subject`
+  const GbkModel* gbk = nullptr;       // set when the pieces lie in `subject`
 
   // Every match with all its groups, `width` pieces per match: the whole
   // match, then group 1 onwards. They lie in `utf8`, or in `subject` when
@@ -209,7 +209,7 @@ bool RegexMatcher::Create(const Text& pattern, Text subject, std::optional<bool>
   const bool all = global.value_or(true);
   s.chain = LiteralChain::Parse(utf8Pattern, s.ignoreCase);
   if (s.chain && s.chain->GroupCount() + 1 != s.width) s.chain.reset();
-  if (s.chain && (s.gbk = GbkCharacters::Get()) != nullptr) {
+  if (s.chain && (s.gbk = GbkModel::Get()) != nullptr) {
     State::MatchChain(*s.chain, s.subject.view(), IsGbkStart, all, &s.pieces);
     return true;
   }

@@ -1,4 +1,4 @@
-#include "text/gbk_characters.h"
+#include "text/gbk_model.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,14 @@ namespace {
 
 // The engine's GBK decoding on this system has what working on GBK bytes
 // needs; without it every search would decode its page a second time.
-TEST(GbkCharacters, AvailableWithTheEnginesGbk) { ASSERT_NE(GbkCharacters::Get(), nullptr); }
+TEST(GbkModel, AvailableWithTheEnginesGbk) { ASSERT_NE(GbkModel::Get(), nullptr); }
 
 // Guards the character starts, counts and round trips against the
 // stepping rule of the text primitives, which differs: 80 and FF stand
 // alone, and a lead byte takes the next byte only where they are one
 // character.
-TEST(GbkCharacters, SplitsAsTheEngineDecodes) {
-  const GbkCharacters* gbk = GbkCharacters::Get();
+TEST(GbkModel, SplitsAsTheEngineDecodes) {
+  const GbkModel* gbk = GbkModel::Get();
   ASSERT_NE(gbk, nullptr);
   struct Case {
     const char* name;

@@ -153,6 +153,10 @@ struct RegexMatcher::State {
   static void MatchChain(const LiteralChain& chain, std::string_view text, LiteralChain::StartCheck isStart,
                          bool all, std::vector<re2::StringPiece>* out) {
     const size_t width = chain.GroupCount() + 1;
+    // Room for a piece every 16 bytes, so that a long page does
+    // not copy its pieces as they grow; pages of the row pattern have far
+    // fewer, and the room they leave unused is never touched.
+    out->reserve(out->size() + text.size() / 16);
     chain.FindAll(text, all, isStart, [&](const LiteralChain::Span* groups) {
       for (size_t g = 0; g < width; ++g) out->emplace_back(text.data() + groups[g].begin, groups[g].size);
     });

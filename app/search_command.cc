@@ -94,12 +94,21 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   // is converted by what the fetch did and what the page declares. The page
   // passes through no hidden text control: a control would lay out
   // megabytes of text that nobody sees, when all the search needs of it is
-  // the page with every line break as CR LF, which WithCrLfLineBreaks gives
-  // (in the page's own buffer, which the fetch reserved with room to spare).
+  // the page with every line break as CR LF, or what the row pattern cannot
+  // tell from it (below).
   Text rawHeaders;
   ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
                               nullptr, std::nullopt, &rawHeaders);
-  Text subject = WithCrLfLineBreaks(PageText(std::move(body), rawHeaders));
+  Text subject = PageText(std::move(body), rawHeaders);
+  // The built-in row pattern cannot tell LF from CR LF: its literal pieces
+  // hold neither byte and none of its groups reaches past the end of a
+  // line, so a CR written before an LF changes none of its matches or group
+  // texts, and a page whose breaks are LF or CR LF is matched as it came. A
+  // lone CR does change them (it ends a row as a line feed does), so a page
+  // holding one, or any other pattern, gets every break as CR LF.
+  if (rowPattern.view() != kRowPattern || HasLoneCr(subject.view())) {
+    subject = WithCrLfLineBreaks(std::move(subject));
+  }
 
   window.ClearRows();
   ShowRowCount(window);

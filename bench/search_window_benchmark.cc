@@ -253,6 +253,31 @@ class PaintCounter : public QObject {
   }
 };
 
+// How long one search took: until the click's handler returned (the list
+// filled) and until the list's viewport had painted since.
+struct SearchTimes {
+  double click = 0;
+  double drawn = 0;
+  bool wasDrawn = false;
+};
+
+// Clicks "搜索" and runs events until the list has painted since; a list
+// that never paints (no rows found) gives up after kPaintWaitLimit rather
+// than hang.
+SearchTimes SearchUntilDrawn(MainWindow& window, const PaintCounter& listPaints) {
+  SearchTimes times;
+  const int paintsBefore = listPaints.paints;
+  const auto start = std::chrono::steady_clock::now();
+  window.按钮1->click();
+  times.click = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  do {
+    QApplication::processEvents();
+  } while (listPaints.paints == paintsBefore && std::chrono::steady_clock::now() - start < kPaintWaitLimit);
+  times.drawn = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  times.wasDrawn = listPaints.paints != paintsBefore;
+  return times;
+}
+
 // The whole search: a click on "搜索" until the list is filled and drawn.
 void BM_WholeSearch(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -273,18 +298,11 @@ void BM_WholeSearch(benchmark::State& state) {
   // HTTP client, the engines' tables) is part of the idle window. The
   // process's first one is timed.
   static bool firstSearchDone = false;
-  const int paintsBeforeFirst = listPaints.paints;
-  const auto firstStart = std::chrono::steady_clock::now();
-  window.按钮1->click();
-  const double firstClickTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count();
-  do {
-    QApplication::processEvents();
-  } while (listPaints.paints == paintsBeforeFirst && std::chrono::steady_clock::now() - firstStart < kPaintWaitLimit);
+  const SearchTimes first = SearchUntilDrawn(window, listPaints);
   if (!firstSearchDone) {
     firstSearchDone = true;
-    state.counters["first_search_ms"] =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - firstStart).count() * 1e3;
-    state.counters["first_click_ms"] = firstClickTook * 1e3;
+    state.counters["first_search_ms"] = first.drawn * 1e3;
+    state.counters["first_click_ms"] = first.click * 1e3;
   }
   // And the rest of an iteration, then a few more searches: the first
   // searches of a process grow its heap to the size it then keeps (about
@@ -300,12 +318,7 @@ void BM_WholeSearch(benchmark::State& state) {
   for (int k = 0; k < kSettlingSearches; ++k) {
     window.ClearRows();
     QApplication::processEvents();
-    const int paintsBefore = listPaints.paints;
-    const auto start = std::chrono::steady_clock::now();
-    window.按钮1->click();
-    do {
-      QApplication::processEvents();
-    } while (listPaints.paints == paintsBefore && std::chrono::steady_clock::now() - start < kPaintWaitLimit);
+    SearchUntilDrawn(window, listPaints);
   }
 
   std::vector<long> peaksOverIdleKb;
@@ -325,21 +338,13 @@ void BM_WholeSearch(benchmark::State& state) {
     ResetPeak();
     state.ResumeTiming();
 
-    const int paintsBefore = listPaints.paints;
-    const auto start = std::chrono::steady_clock::now();
-    window.按钮1->click();
-    const double clickTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Until the list shows its rows: the click has filled it, and the
-    // viewport has painted since. A list that never paints (no rows found)
-    // ends the benchmark with an error rather than a hang.
-    do {
-      QApplication::processEvents();
-    } while (listPaints.paints == paintsBefore && std::chrono::steady_clock::now() - start < kPaintWaitLimit);
-    if (listPaints.paints == paintsBefore) {
+    const SearchTimes times = SearchUntilDrawn(window, listPaints);
+    if (!times.wasDrawn) {
       state.SkipWithError("the list was not drawn after the search");
       break;
     }
-    const double searchTook = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double searchTook = times.drawn;
+    const double clickTook = times.click;
 
     state.PauseTiming();
     peaksOverIdleKb.push_back(StatusKb("VmHWM") - idleKb);

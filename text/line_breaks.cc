@@ -129,6 +129,13 @@ std::string RewriteCopying(const std::string& bytes, size_t added) {
 
 }  // namespace
 
+bool HasLoneCr(std::string_view text) {
+  for (size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') return true;
+  }
+  return false;
+}
+
 Text WithCrLfLineBreaks(Text text) {
   std::string bytes = text.Release();
   const size_t added = AddedBytes(bytes);

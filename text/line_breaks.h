@@ -4,6 +4,8 @@
 #ifndef ZARVO_TEXT_LINE_BREAKS_H_
 #define ZARVO_TEXT_LINE_BREAKS_H_
 
+#include <string_view>
+
 #include "text/text_value.h"
 
 namespace zarvo {
@@ -22,6 +24,15 @@ namespace zarvo {
 // Example: "a\nb\rc\r\nd" gives "a\r\nb\r\nc\r\nd"; "a\n\rb" gives
 // "a\r\n\r\nb".
 Text WithCrLfLineBreaks(Text text);
+
+// HasLoneCr()
+//
+// True iff `text` holds a CR that no LF follows: the one line break that
+// a reader taking only LF as a line's end would not see.
+//
+// Example: HasLoneCr("a\r\nb\n") == false; HasLoneCr("a\rb") == true;
+// HasLoneCr("a\r") == true
+bool HasLoneCr(std::string_view text);
 
 }  // namespace zarvo
 

@@ -56,5 +56,28 @@ TEST(WithCrLfLineBreaks, CopiesALargeTextWhole) {
   EXPECT_EQ(WithCrLfLineBreaks(Text(text)).str(), expected);
 }
 
+// Guards the search's choice to match a page with LF breaks as it came:
+// only a CR without an LF after it, anywhere, asks for the rewrite.
+TEST(HasLoneCr, FindsACrWithoutLfAnywhere) {
+  const struct {
+    std::string text;
+    bool lone;
+  } cases[] = {
+      {"", false},
+      {"a\nb\n", false},
+      {"a\r\nb\r\n", false},
+      {"a\rb", true},
+      {"end\r", true},
+      {"\r", true},
+      {"a\r\nb\r\r\n", true},
+      {"a\n\rb", true},
+      {"\xC3\xFB\r\n\xB4\xF3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    EXPECT_EQ(HasLoneCr(c.text), c.lone);
+  }
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -23,7 +23,8 @@
 namespace zarvo::codec {
 
 // Exactly codec::Utf8ToGbk(utf8). The result is written over `utf8` in its
-// own buffer: a caller that moves its text in needs no second one.
+// own buffer: a caller that moves its text in needs no second one (only
+// without the model does the engine convert it into a new one).
 std::string Utf8ToGbkByTable(std::string utf8);
 
 // Exactly codec::Utf8ToGbkComposed(utf8), written over `utf8` in the same way.

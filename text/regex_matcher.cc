@@ -123,7 +123,7 @@ struct RegexMatcher::State {
       for (size_t i = cursorBytes; i < target; ++i) {
         // Every byte but a continuation byte starts a unit; a four-byte
         // sequence becomes two.
-        units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+        units += !byte_scan::IsUtf8Continuation(bytes[i]) + (bytes[i] >= 0xF0);
       }
     }
     cursorBytes = target;

@@ -1,5 +1,7 @@
 #include "text/gbk_model.h"
 
+#include "text/icu_codec.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +51,39 @@ TEST(GbkModel, SplitsAsTheEngineDecodes) {
     EXPECT_EQ(gbk->Count(c.text), c.count);
     EXPECT_EQ(gbk->RoundTrips(c.text), c.roundTrips);
   }
+}
+
+// The round trips and the encode table are derived from the two tables, not
+// probed: every pair, 80 and FF must come back through the engine exactly
+// when the model says so, and the model's own characters must encode as the
+// engine encodes them.
+TEST(GbkModel, DerivedRoundTripsAgreeWithTheEngine) {
+  const GbkModel* gbk = GbkModel::Get();
+  ASSERT_NE(gbk, nullptr);
+  std::vector<std::string> pieces = {"\x80", "\xFF"};
+  for (unsigned lead = GbkModel::kFirstLead; lead <= GbkModel::kLastLead; ++lead) {
+    for (unsigned second = 0x40; second <= 0xFE; ++second) {
+      if (gbk->IsPair(static_cast<unsigned char>(lead), static_cast<unsigned char>(second))) {
+        pieces.push_back(std::string{static_cast<char>(lead), static_cast<char>(second)});
+      }
+    }
+  }
+  for (const std::string& piece : pieces) {
+    const std::string utf8 = codec::GbkToUtf8(piece);
+    ASSERT_EQ(gbk->RoundTrips(piece), codec::Utf8ToGbk(utf8) == piece) << testing::PrintToString(piece);
+    const std::u16string units = codec::Utf8ToUtf16(utf8);
+    ASSERT_EQ(units.size(), 1u);
+    const std::string engine = codec::Utf8ToGbk(utf8);
+    const uint16_t table = gbk->Encoded(units[0]);
+    const std::string fromTable =
+        table < 0x100 ? std::string(1, static_cast<char>(table))
+                      : std::string{static_cast<char>(table >> 8), static_cast<char>(table & 0xFF)};
+    ASSERT_EQ(fromTable, engine) << testing::PrintToString(piece);
+  }
+  EXPECT_TRUE(gbk->Encodes(0x4E2D));   // 中
+  EXPECT_FALSE(gbk->Encodes(0x0E01));  // a Thai letter: '?'
+  EXPECT_FALSE(gbk->Encodes(0x1F600));  // beyond the BMP
+  EXPECT_TRUE(gbk->Encodes('?'));
 }
 
 }  // namespace

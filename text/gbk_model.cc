@@ -162,7 +162,8 @@ bool GbkModel::ReadEncoding() {
 bool GbkModel::Encodes(char32_t c) const {
   if (c >= 0x10000) return false;  // GBK has nothing beyond the BMP
   const uint16_t bytes = encoded_[c];
-  return bytes != kNoEntry && (bytes != static_cast<unsigned char>(kSubstitute) || c == kSubstitute);
+  return bytes != kNoEntry &&
+         (bytes != static_cast<unsigned char>(codec::kGbkSubstitute) || c == static_cast<char32_t>(codec::kGbkSubstitute));
 }
 
 bool GbkModel::IsStart(std::string_view text, size_t at) const {

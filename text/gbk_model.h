@@ -49,8 +49,6 @@ class GbkModel {
   static constexpr unsigned char kLastLead = 0xFE;
   // What the engine decodes a byte sequence to that GBK does not define.
   static constexpr char16_t kReplacement = 0xFFFD;
-  // The byte GBK gives a character it lacks.
-  static constexpr char kSubstitute = '?';
   // An encode table entry for a character the table cannot answer for.
   static constexpr uint16_t kNoEntry = 0xFFFF;
 

@@ -20,6 +20,9 @@
 
 namespace zarvo::codec {
 
+// The byte GBK gives a character it lacks (and an unpaired surrogate).
+inline constexpr char kGbkSubstitute = '?';
+
 // The UTF-16 units of `utf8`. Example: "\xE4\xB8\xAD" gives u"\u4E2D".
 std::u16string Utf8ToUtf16(std::string_view utf8);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/icu_codec.h"
+
 namespace zarvo::codec {
 namespace {
 
@@ -12,7 +14,6 @@ namespace {
 // U_AMBIGUOUS_ALIAS_WARNING, which is only a warning.
 constexpr char kGbkConverterName[] = "windows-936";
 constexpr char kUtf8ConverterName[] = "UTF-8";
-constexpr char kGbkSubstitute[] = "?";
 
 ConverterPtr OpenConverter(const char* name) {
   UErrorCode error = U_ZERO_ERROR;
@@ -46,7 +47,7 @@ ConverterPtr OpenGbk() {
   ConverterPtr c = OpenConverter(kGbkConverterName);
   if (c) {
     UErrorCode error = U_ZERO_ERROR;
-    ucnv_setSubstChars(c.get(), kGbkSubstitute, 1, &error);
+    ucnv_setSubstChars(c.get(), &kGbkSubstitute, 1, &error);
     ucnv_setFromUCallBack(c.get(), SubstituteEvery, nullptr, nullptr, nullptr, &error);
   }
   return c;

@@ -3,7 +3,10 @@
 #include "text/icu_codec.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+#include <unicode/uset.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,26 @@ TEST(GbkModel, DerivedRoundTripsAgreeWithTheEngine) {
   EXPECT_FALSE(gbk->Encodes(0x0E01));  // a Thai letter: '?'
   EXPECT_FALSE(gbk->Encodes(0x1F600));  // beyond the BMP
   EXPECT_TRUE(gbk->Encodes('?'));
+}
+
+// Whether GBK has a character (which decides whether a base and a mark
+// compose) is derived from the encode table; the converter's own list of
+// the characters it maps both ways must say the same for every one.
+TEST(GbkModel, EncodesWhatTheConverterMapsBothWays) {
+  const GbkModel* gbk = GbkModel::Get();
+  ASSERT_NE(gbk, nullptr);
+  UErrorCode error = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-936", &error);
+  ASSERT_TRUE(U_SUCCESS(error));
+  USet* set = uset_openEmpty();
+  ucnv_getUnicodeSet(converter, set, UCNV_ROUNDTRIP_SET, &error);
+  ASSERT_TRUE(U_SUCCESS(error));
+  for (char32_t c = 0x80; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    ASSERT_EQ(gbk->Encodes(c), uset_contains(set, static_cast<UChar32>(c)) != 0) << std::hex << static_cast<uint32_t>(c);
+  }
+  uset_close(set);
+  ucnv_close(converter);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "text/gbk_model.h"
 
-#include "text/icu_codec.h"
-
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 #include <unicode/uset.h>
@@ -9,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "text/icu_codec.h"
 
 namespace zarvo {
 namespace {

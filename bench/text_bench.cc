@@ -1,5 +1,6 @@
 // Throughput of the text primitives on 1 MiB and 8 MiB of mixed ASCII and
-// GBK text, with memmem on the same input as the floor for the searches.
+// GBK text, with memmem on the same input as the floor for the searches;
+// and the peak memory of making a 64 MiB page's line breaks CR LF.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -361,6 +361,8 @@ void MainWindow::ProcessPendingEvents() {
   --quitGate_->dispatchDepth;
 }
 
+bool MainWindow::QuitRequested() const { return quitGate_->quitRequested; }
+
 void MainWindow::ClearRows() { rows_->Clear(); }
 
 int MainWindow::RowCount() const { return rows_->Rows(); }

@@ -1,11 +1,18 @@
 #include "app/search_command.h"
 
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QPointer>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
 #include "app/page_conversion.h"
@@ -13,6 +20,7 @@
 #include "text/encoding.h"
 #include "text/regex_matcher.h"
 #include "text/text.h"
+#include "web/curl_http_client.h"
 #include "web/fetch_page.h"
 
 namespace zarvo {
@@ -65,6 +73,33 @@ void EndWithout(MainWindow& window, const Text& status) {
   window.SetTimerPeriod(kTimerStopped);
 }
 
+// The search that is running, if any: a click on "搜索" (or a screen
+// reader's press) that comes while it runs is kept and runs after it.
+HeldInput* runningSearch = nullptr;
+
+// Runs `fetch` on a thread of its own and the window's events meanwhile,
+// with the user's input held back: the window paints, its timer ticks, the
+// window manager and the accessibility bus are answered, and closing the
+// window ends the fetch at once (the client's wait hook stops it within
+// kWaitCallPeriod). Returns what `fetch` returned, once it has returned.
+ByteBuffer FetchWhileWindowRuns(MainWindow& window, HeldInput& held,
+                                const std::function<ByteBuffer(const FetchSetup&)>& fetch) {
+  std::atomic<bool> stop = false;
+  CurlHttpClient client({.whileWaiting = [&stop] { return !stop.load(); }});
+  QEventLoop wait;
+  ByteBuffer body;
+  held.SetHolding(true);
+  std::thread worker([&] {
+    body = fetch(FetchSetup{client});
+    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  // Ends when the fetch has, or at once when the program is asked to quit.
+  if (!window.QuitRequested()) wait.exec();
+  stop = true;
+  worker.join();
+  held.SetHolding(false);
+  return body;
+}
 
 }  // namespace
 
@@ -138,14 +173,27 @@ Text WithCrLfLineBreaks(Text page) {
 void RunSearch(MainWindow& window) { RunSearch(window, kRowPattern); }
 
 void RunSearch(MainWindow& window, const Text& rowPattern) {
+  if (runningSearch != nullptr) {
+    runningSearch->Defer([window = QPointer<MainWindow>(&window), rowPattern] {
+      if (window != nullptr) RunSearch(*window, rowPattern);
+    });
+    return;
+  }
+  // Input that comes during the search waits here and runs after it.
+  HeldInput held;
+  runningSearch = &held;
+  struct Ended {
+    ~Ended() { runningSearch = nullptr; }
+  } ended;
+
   // The matcher lives from here to the end of the run, on every path.
   RegexMatcher matcher;
 
   window.SetProgressPosition(kProgressEmpty);
   window.SetTimerPeriod(kTickPeriodMs);
   window.SetStatusText(kStatePanel, Status().searching);
-  // The only point where other events run; a click waiting here runs a
-  // complete search before this one goes on.
+  // Waiting events run here, so the window shows the new state; a click
+  // among them runs its search once this one has ended.
   window.ProcessPendingEvents();
 
   const Text address = ConcatText(Hosts().indexHost, kSearchPath, window.EditText(), kSearchPathEnd);
@@ -155,8 +203,16 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   // megabytes of text that nobody sees, when all the search needs of it is
   // the page with every line break as CR LF, which this step gives in place.
   Text rawHeaders;
-  ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
-                              nullptr, std::nullopt, &rawHeaders);
+  ByteBuffer body = FetchWhileWindowRuns(window, held, [&](const FetchSetup& setup) {
+    return FetchPage(setup, address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
+                     nullptr, std::nullopt, &rawHeaders);
+  });
+  if (window.QuitRequested()) {
+    // The window has closed: nothing is left to show the page in.
+    held.Discard();
+    window.SetTimerPeriod(kTimerStopped);
+    return;
+  }
   Text subject = WithCrLfLineBreaks(PageText(std::move(body), rawHeaders));
 
   window.ClearRows();

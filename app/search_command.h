@@ -23,12 +23,20 @@ class MainWindow;
 // RunSearch()
 //
 // Resets the progress bar, starts the timer (200 ms), writes "状态:搜索中"
-// and lets waiting events run once (a click waiting there runs a complete
-// search of its own). Then, with no event dispatched until it returns: GETs
-// the index host, "/search/", the code as typed and "/", turns the page
-// into GBK exactly once (see PageText), clears the list and adds one row
-// per match of the row pattern, in page order, with the name, the size and
-// the magnet link exactly as the page has them.
+// and lets waiting events run once. Then GETs the index host, "/search/",
+// the code as typed and "/", turns the page into GBK exactly once (see
+// PageText), clears the list and adds one row per match of the row pattern,
+// in page order, with the name, the size and the magnet link exactly as the
+// page has them.
+//
+// While the page is on its way the window keeps running: it paints, the
+// timer moves the bar on, the window manager and the accessibility bus are
+// answered. The user's input meanwhile is held back (see HeldInput) and runs
+// after the search, in order; so does a search asked for while one runs
+// (a click waiting when events run at the start, a screen reader's press):
+// one search at a time, each complete, in the order asked. Closing the
+// window ends the fetch at once and the search with it, leaving the list as
+// it was.
 //
 // Example: a page with three rows leaves three rows, "数量:3",
 // "状态:搜索完成." and a full bar; the timer is stopped.

@@ -255,6 +255,7 @@ struct LoopbackServer::State {
   void Serve(int fd, size_t index, const ScriptedReply& reply) {
     Peer peer{fd};
     if ((tls == nullptr || Handshake(peer)) && ReadRequest(peer, index, reply)) {
+      if (reply.beforeReply) reply.beforeReply();
       if (reply.silent) {
         DrainUntilClosed(peer, -1);
       } else if (WriteReply(peer, reply)) {

@@ -119,10 +119,10 @@ TEST_F(SearchWhileWaitingTest, StormOfClicksAndKeysRunsEachSearchAfterTheOther) 
   EXPECT_EQ(window_->StatusText(0), Text(Gbk("数量:3")));
   EXPECT_EQ(window_->ProgressPosition(), 100);
   EXPECT_EQ(window_->TimerPeriod(), 0);
-  // Twenty searches one after the other take no more stack than one did
-  // (with room for a menu or a tooltip); twenty inside one another took
-  // about twenty times as much.
-  EXPECT_LT(stack.DeepestBelow(&top), oneSearch + 64 * 1024)
+  // Twenty searches one after the other take about the stack of one (here
+  // 7 KiB for one, 11 KiB for the storm, the replayed input included);
+  // twenty inside one another took 84 KiB.
+  EXPECT_LT(stack.DeepestBelow(&top), oneSearch + 32 * 1024)
       << "one search " << oneSearch << " bytes of stack, the storm " << stack.DeepestBelow(&top);
 }
 

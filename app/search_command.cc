@@ -3,13 +3,14 @@
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "app/held_input.h"
@@ -86,17 +87,16 @@ ByteBuffer FetchWhileWindowRuns(MainWindow& window, HeldInput& held,
                                 const std::function<ByteBuffer(const FetchSetup&)>& fetch) {
   std::atomic<bool> stop = false;
   CurlHttpClient client({.whileWaiting = [&stop] { return !stop.load(); }});
-  QEventLoop wait;
   ByteBuffer body;
+  std::unique_ptr<QThread> worker(QThread::create([&] { body = fetch(FetchSetup{client}); }));
+  QEventLoop wait;
+  QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
   held.SetHolding(true);
-  std::thread worker([&] {
-    body = fetch(FetchSetup{client});
-    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  worker->start();
   // Ends when the fetch has, or at once when the program is asked to quit.
   if (!window.QuitRequested()) wait.exec();
   stop = true;
-  worker.join();
+  worker->wait();
   held.SetHolding(false);
   return body;
 }

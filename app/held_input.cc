@@ -66,7 +66,10 @@ void HeldInput::Defer(std::function<void()> call) { kept_.push_back({nullptr, nu
 void HeldInput::Discard() { kept_.clear(); }
 
 bool HeldInput::eventFilter(QObject* watched, QEvent* event) {
-  if (!holding_ || !watched->isWindowType() || !event->spontaneous() || !IsUserInput(event->type())) return false;
+  // The event's type first: the filter sees every event of the program,
+  // some addressed to the browser engine's own objects, which are not to be
+  // looked into.
+  if (!holding_ || !IsUserInput(event->type()) || !event->spontaneous() || !watched->isWindowType()) return false;
   if (event->type() == QEvent::MouseMove && !kept_.empty() && kept_.back().event != nullptr &&
       kept_.back().event->type() == QEvent::MouseMove && kept_.back().receiver == watched) {
     kept_.back().event.reset(event->clone());

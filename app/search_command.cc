@@ -1,7 +1,6 @@
 #include "app/search_command.h"
 
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QPointer>
 #include <QThread>
 #include <algorithm>

@@ -6,11 +6,7 @@
 #include <utility>
 
 namespace zarvo {
-namespace {
 
-// What the user does to a window, as opposed to what the window system or
-// the program itself tells it (painting, closing, timers, the window
-// manager's ping never arrive as these).
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -20,6 +16,7 @@ bool IsUserInput(QEvent::Type type) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::Shortcut:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -34,8 +31,6 @@ bool IsUserInput(QEvent::Type type) {
       return false;
   }
 }
-
-}  // namespace
 
 HeldInput::HeldInput() { QCoreApplication::instance()->installEventFilter(this); }
 

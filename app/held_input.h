@@ -3,8 +3,8 @@
 // manager and the accessibility bus, while nothing the user does runs until
 // the search has ended; then it runs as if it had just arrived, in order.
 //
-// While holding, every spontaneous mouse, wheel, key, touch and context-menu
-// event addressed to one of the application's windows is copied and kept
+// While holding, every spontaneous event of user input (IsUserInput)
+// addressed to one of the application's windows is copied and kept
 // instead of delivered. Mouse moves in a row keep only the last one. Calls
 // handed to Defer() join the same queue. When the HeldInput ends, each kept
 // event and call is posted, in the order it came, to run once control is
@@ -22,15 +22,25 @@
 #ifndef ZARVO_APP_HELD_INPUT_H_
 #define ZARVO_APP_HELD_INPUT_H_
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QEvent;
-
 namespace zarvo {
+
+// IsUserInput()
+//
+// True iff events of `type` carry what the user does (mouse, wheel, keys,
+// shortcuts, touch, tablet, input method, a context-menu request), as
+// opposed to what the window system or the program itself says (painting,
+// closing, timers, queued calls).
+//
+// Example: IsUserInput(QEvent::KeyPress) is true; IsUserInput(QEvent::Close)
+// is false.
+bool IsUserInput(QEvent::Type type);
 
 class HeldInput : public QObject {
  public:

@@ -33,6 +33,7 @@
 #include <limits>
 #include <string>
 
+#include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/qt_text.h"
 #include "app/result_actions.h"
@@ -84,21 +85,7 @@ constexpr int kDispatchBudgetMs = 100;
 // Events that can run a handler of the window: input, timer ticks and queued
 // calls.
 bool IsInputTimerOrQueuedCall(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-      return true;
-    default:
-      return false;
-  }
+  return IsUserInput(type) || type == QEvent::Timer || type == QEvent::MetaCall;
 }
 
 // The keys that ask for a context menu from the keyboard.

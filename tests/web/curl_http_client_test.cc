@@ -315,26 +315,42 @@ TEST(CurlHttpClient, EndsAnExchangeThatTricklesPastItsLimit) {
 }
 
 // The caller's wait hook runs on the caller's thread while the transfer
-// waits, wherever it waits (for the answer, in the middle of a body, in a
-// trickle), and a false from it ends the transfer at once with what had
-// arrived and leaves the budget with no request, so nothing more goes out.
+// waits, wherever it waits (to connect, for the answer, in the middle of a
+// body, in a trickle), and a false from it ends the transfer at once with
+// what had arrived and leaves the budget with no request, so nothing more
+// goes out.
 TEST(CurlHttpClient, WaitHookRunsWhileWaitingAndCanStopTheTransfer) {
   struct Case {
     const char* name;
-    ScriptedReply reply;
+    std::optional<ScriptedReply> reply;  // nullopt: a server that never accepts
     bool sent;
-    std::string body;
+    std::string bodyStart;
   };
   const Case cases[] = {
-      {"silent server", {.silent = true}, false, ""},
+      {"connection never accepted", std::nullopt, false, ""},
+      {"silent server", ScriptedReply{.silent = true}, false, ""},
       {"body that stalls",
-       {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart", .after = ScriptedReply::After::kHoldOpen},
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart",
+                     .after = ScriptedReply::After::kHoldOpen},
        true,
        "part"},
+      {"trickle",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nstart",
+                     .fillerBytes = 100000,
+                     .filler = 't',
+                     .fillerPause = std::chrono::milliseconds(20)},
+       true,
+       "start"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LoopbackServer server({c.reply});
+    std::optional<LoopbackServer> server;
+    std::optional<FullListener> unreachable;
+    if (c.reply) {
+      server.emplace(std::vector<ScriptedReply>{*c.reply});
+    } else {
+      unreachable.emplace();
+    }
     const std::thread::id caller = std::this_thread::get_id();
     int calls = 0;
     bool elsewhere = false;
@@ -345,14 +361,15 @@ TEST(CurlHttpClient, WaitHookRunsWhileWaitingAndCanStopTheTransfer) {
                              elsewhere |= std::this_thread::get_id() != caller;
                              return ++calls < 5;
                            }});
-    Outcome out = Perform(client, server.port(), {});
+    Outcome out = Perform(client, server ? server->port() : unreachable->port(), {});
     EXPECT_EQ(calls, 5);
     EXPECT_FALSE(elsewhere);
     EXPECT_EQ(out.sent, c.sent);
-    EXPECT_EQ(out.body, c.body);
+    EXPECT_TRUE(out.body.starts_with(c.bodyStart)) << out.body;
+    EXPECT_LT(out.body.size(), 1000u);
     EXPECT_FALSE(out.budget.timedOut);
     EXPECT_EQ(out.budget.requestsLeft, 0);
-    EXPECT_EQ(server.Requests().size(), 1u);
+    if (server) EXPECT_EQ(server->Requests().size(), 1u);
   }
 }
 

@@ -5,6 +5,8 @@ never answers, the window stays alive, and closing it ends the program:
     "状态:搜索中";
   - the progress bar's value rises (the timer goes on ticking);
   - the window manager's ping (_NET_WM_PING) is answered within 1 s;
+  - a screen reader's press of "搜索" is answered and starts no second
+    search while the first one waits;
   - uncovered, the window repaints (measured, not asserted);
   - asked to close by the window manager (as by its close button), the
     program is gone within 1 s with exit status 0 and says nothing.
@@ -229,6 +231,16 @@ def main():
         if not server.requests[0].startswith(b"GET /search/"):
             failures.append("the request was %r" % server.requests[0][:40])
 
+        # A screen reader presses "搜索" while the search waits: the press
+        # is answered, and its search waits for this one to end.
+        button = reader.tree.find(reader.app, "push button", "搜索")
+        try:
+            pressed = atspi_driver.press(reader.tree, button)
+        except GLib.Error:
+            pressed = False
+        if not pressed:
+            failures.append("a screen reader's press of 搜索 went unanswered")
+
         pings, reads, repaints, values = [], [], [], []
         first_value = reader.bar_value()
         ended = time.monotonic() + options.measure
@@ -244,6 +256,8 @@ def main():
         if any(p is None for p in pings):
             failures.append("%d of %d pings went unanswered for %.1f s"
                             % (sum(p is None for p in pings), len(pings), ANSWER_LIMIT_S))
+        if len(server.requests) != 1:
+            failures.append("%d requests while the first search waited" % len(server.requests))
         rose = wait_for(lambda: (reader.bar_value() or 0) > (first_value or 0), ANSWER_LIMIT_S)
         if not rose:
             failures.append("the bar stayed at %r" % first_value)

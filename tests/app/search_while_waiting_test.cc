@@ -115,6 +115,9 @@ TEST_F(SearchWhileWaitingTest, StormOfClicksAndKeysRunsEachSearchAfterTheOther) 
     EXPECT_TRUE(requests[i].starts_with("GET /search/ABC" + typed + "/ HTTP/1.1\r\n")) << requests[i];
   }
   EXPECT_EQ(window_->编辑框1->text().toStdString(), "ABC" + typed);
+  // The clicks, held and run afterwards, gave the button the focus as the
+  // window system's own clicks do.
+  EXPECT_EQ(QApplication::focusWidget(), window_->按钮1);
   EXPECT_EQ(window_->RowCount(), 3);
   EXPECT_EQ(window_->StatusText(0), Text(Gbk("数量:3")));
   EXPECT_EQ(window_->ProgressPosition(), 100);

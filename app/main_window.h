@@ -186,7 +186,7 @@ class MainWindow : public QWidget {
   void StartBrowser(const QUrl& address);
   void FitOuterSize();
   void SetOuterGeometry(QPoint outerTopLeft, QMargins frame);
-  void PlaceStatusBar();
+  void PlaceChildren();
   void PlacePageControl(QWidget* page);
   bool IsInWindow(QObject* object) const;
   bool IsTabPage(const QWidget* widget) const;

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "app/hosts.h"
 #include "app/qt_text.h"
@@ -358,22 +359,27 @@ void MainWindow::CreateHiddenControls() {
 
   菜单 = new QMenu(QStringLiteral("菜单"), this);
   菜单->setObjectName(QStringLiteral("菜单"));
-  items_[0] = 菜单->addAction(QStringLiteral("复制"));
-  items_[1] = 菜单->addAction(QStringLiteral("下载"));
-  items_[2] = 菜单->addAction(QStringLiteral("播放"));
-  // An item counts as chosen when it is triggered, whether by the mouse, the
-  // keyboard or an assistive tool pressing it; the menu then closes.
-  for (QAction* item : items_) {
-    connect(item, &QAction::triggered, 菜单, [this, item] {
-      chosenItem_ = item;
-      菜单->hide();
-    });
-  }
+  复制项_ = 菜单->addAction(QStringLiteral("复制"));
+  下载项_ = 菜单->addAction(QStringLiteral("下载"));
+  播放项_ = 菜单->addAction(QStringLiteral("播放"));
 }
 
 void MainWindow::ConnectHandlers() {
   connect(按钮1, &QPushButton::clicked, this, [this] { RunSearch(*this); });
   connect(时钟1, &QTimer::timeout, this, [this] { AdvanceProgress(*this); });
+  // An item counts as chosen when it is triggered, whether by the mouse, the
+  // keyboard or an assistive tool pressing it; the menu then closes, and
+  // PopUpMenuAt() runs the item's handler once its caller has returned.
+  const struct {
+    QAction* item;
+    MenuItemHandler handler;
+  } items[] = {{复制项_, CopyMagnetLink}, {下载项_, OpenMagnetLink}, {播放项_, PlayMagnetLink}};
+  for (const auto& [item, handler] : items) {
+    connect(item, &QAction::triggered, 菜单, [this, handler = handler] {
+      chosenHandler_ = handler;
+      菜单->hide();
+    });
+  }
 }
 
 void MainWindow::HandleWindowCreated() {
@@ -434,15 +440,11 @@ void MainWindow::ShowPopupMenuAtSelection() {
 }
 
 void MainWindow::PopUpMenuAt(QPoint topLeft) {
-  chosenItem_ = nullptr;
+  chosenHandler_ = nullptr;
   菜单->exec(topLeft);
   // The item's handler is an event of its own: it runs once whoever showed
   // the menu has returned to the event loop.
-  void (*handler)(MainWindow&) = nullptr;
-  if (chosenItem_ == items_[0]) handler = CopyMagnetLink;
-  if (chosenItem_ == items_[1]) handler = OpenMagnetLink;
-  if (chosenItem_ == items_[2]) handler = PlayMagnetLink;
-  chosenItem_ = nullptr;
+  const MenuItemHandler handler = std::exchange(chosenHandler_, nullptr);
   if (handler) {
     QMetaObject::invokeMethod(this, [this, handler] { handler(*this); }, Qt::QueuedConnection);
   }
@@ -498,15 +500,13 @@ void MainWindow::StartBrowser(const QUrl& address) {
   超文本浏览框1->setUrl(address);
 }
 
-void MainWindow::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+void MainWindow::StartBrowserAfterFirstPaint() {
+  if (browserScheduled_) return;
+  browserScheduled_ = true;
   // Starting the browser engine takes longer than everything else at
-  // start-up; it starts right after the window's first paint, so the window
+  // start-up; it starts once the window has been painted, so the window
   // shows at once and the browser loads its first page meanwhile.
-  if (!browserScheduled_) {
-    browserScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { StartBrowser(initialAddress_); });
-  }
+  QTimer::singleShot(0, this, [this] { StartBrowser(initialAddress_); });
 }
 
 void MainWindow::SetCurrentPage(int index) {
@@ -519,7 +519,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Expose:
     case QEvent::Move:
-      if (watched == windowHandle()) FitOuterSize();
+      if (watched == windowHandle()) {
+        FitOuterSize();
+        // Qt paints an exposed window before the expose event returns: a
+        // call queued here runs after the window's first paint.
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) StartBrowserAfterFirstPaint();
+      }
       return false;
     case QEvent::Resize:
       if (auto* page = qobject_cast<QWidget*>(watched); page && IsTabPage(page)) PlacePageControl(page);

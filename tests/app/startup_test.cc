@@ -21,15 +21,24 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
-  // Each case leaves the program no platform to make its window on.
+  // Each case leaves the program no window: no platform to make it on, or a
+  // platform that starts but makes none. Nothing else may reach standard
+  // error: no line of Qt's, none of the platform's libraries.
   const struct {
     const char* what;
     QStringList set;  // NAME=VALUE
+    bool runtimeFolder;
   } cases[] = {
-      {"no display at all, no platform chosen", {}},
-      {"a platform that does not exist", {"QT_QPA_PLATFORM=nosuch"}},
-      {"a platform that refuses: Wayland without a compositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nothing-here"}},
-      {"an X server that is not there", {"DISPLAY=:999"}},
+      {"no display at all, no platform chosen", {}, true},
+      {"a platform that does not exist", {"QT_QPA_PLATFORM=nosuch"}, true},
+      {"a platform that refuses: Wayland without a compositor",
+       {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nothing-here"},
+       true},
+      {"an X server that is not there", {"DISPLAY=:999"}, true},
+      {"Wayland without a runtime folder", {"WAYLAND_DISPLAY=wayland-0"}, false},
+      {"a platform that starts but makes no window",
+       {"QT_QPA_PLATFORM=nowindow", "QT_QPA_PLATFORM_PLUGIN_PATH=" ZARVO_NO_WINDOW_PLATFORM_DIR},
+       true},
   };
   // A session's own runtime folder, as every desktop session has one.
   QTemporaryDir runtime;
@@ -38,7 +47,8 @@ TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (c.runtimeFolder) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"}) {
       environment.remove(QString::fromLatin1(name));
     }

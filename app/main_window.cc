@@ -320,6 +320,11 @@ void MainWindow::CreateTabs() {
   // with StartBrowser().
   超文本浏览框1 = new QWebEngineView(playPage);
   超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+  // No menu of the browser's own: its navigation (back, forward, reload)
+  // would leave the address that the window alone sets, and saving a page
+  // or viewing its source have nowhere to go in a program that writes no
+  // files and has no other window. A right click is the page's own.
+  超文本浏览框1->setContextMenuPolicy(Qt::NoContextMenu);
   initialAddress_ =
       QUrl(ToQString(ConcatText("http://", Hosts().playbackHost, "/api.html")), QUrl::TolerantMode);
 

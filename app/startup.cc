@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QOffscreenSurface>
@@ -13,6 +15,7 @@
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -36,6 +39,10 @@ constexpr char kPlatformsWithoutX[] = "wayland";
 // OpenGL renderers that draw on the processor, as they name themselves.
 constexpr const char* kSoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
                                               "swiftshader"};
+
+// Qt's own texts (menus of edit boxes, message box buttons) come in the
+// window's language whatever the user's locale.
+constexpr const char* kQtTranslations[] = {"qtbase", "qtwebengine"};
 
 // What Qt and the platform's libraries say while the program starts, held
 // until it is clear whether the start failed: Qt's messages, and whatever
@@ -112,6 +119,20 @@ bool EndsAFailedPlatform(const HeldMessage& message) {
   return message.category == "qt.qpa.plugin" && message.text.startsWith(QLatin1String("Could not"));
 }
 
+void LoadQtTranslations(QApplication& application) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalog : kQtTranslations) {
+    auto* translator = new QTranslator(&application);
+    // Without the translations Qt's texts stay English; nothing else changes.
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(catalog), QStringLiteral("_"),
+                         folder)) {
+      QCoreApplication::installTranslator(translator);
+    } else {
+      delete translator;
+    }
+  }
+}
+
 bool IsSet(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
 
 // True iff `window` has a window of the platform behind it.
@@ -156,6 +177,7 @@ std::unique_ptr<QApplication> CreateApplication(const char* programName) {
   auto application = std::make_unique<QApplication>(argc, argv);
   // A Wayland compositor finds the window's menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(ZARVO_APP_ID));
+  LoadQtTranslations(*application);
   return application;
 }
 

@@ -24,13 +24,14 @@ void PrepareApplication();
 
 // CreateApplication()
 //
-// The application object, named `programName`, with no other command line.
-// Unless the user chose a platform (QT_QPA_PLATFORM), it runs on X where the
-// session offers an X server (DISPLAY is set, XWayland included), falling
-// back to Wayland: only on X are the window's place, fixed frame and
-// tool-window nature the program's own rather than the compositor's. With no
-// X server but a Wayland compositor (WAYLAND_DISPLAY) it runs natively on
-// Wayland.
+// The application object, named `programName`, with no other command line,
+// and with Qt's own texts in Chinese whatever the user's locale (where Qt's
+// translations are installed; English otherwise). Unless the user chose a
+// platform (QT_QPA_PLATFORM), it runs on X where the session offers an X
+// server (DISPLAY is set, XWayland included), falling back to Wayland: only
+// on X are the window's place, fixed frame and tool-window nature the
+// program's own rather than the compositor's. With no X server but a
+// Wayland compositor (WAYLAND_DISPLAY) it runs natively on Wayland.
 //
 // From here until FinishStartup() or PassOnStartupMessages(), what Qt and
 // the platform's libraries say is held back. When no platform can be

@@ -900,6 +900,40 @@ TEST(MainWindowBrowser, StartsOnlyAfterTheFirstPaintOrWhenNeededSooner) {
   EXPECT_NE(qobject_cast<SilentWebPage*>(paged.超文本浏览框1->page()), nullptr);
 }
 
+// A right click on the browser's page reaches the page, and no menu of the
+// browser's own comes up (its items would do nothing or leave the window's
+// address).
+TEST(MainWindowBrowser, ShowsNoMenuOfItsOwn) {
+  MainWindow window;
+  window.show();
+  window.SetCurrentPage(1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
+  QWebEngineView* browser = window.超文本浏览框1;
+  QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
+  browser->setHtml(QStringLiteral("<html><body style='margin:0;height:100vh' "
+                                  "oncontextmenu=\"document.title='asked'\"></body></html>"),
+                   QUrl(QStringLiteral("http://127.0.0.1/")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kWaitMs));
+  const QPoint centre = browser->mapToGlobal(browser->rect().center());
+  RunXdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+  RunXdotool({"click", "3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->title() == QStringLiteral("asked"); }, kWaitMs));
+  // The page answers a script only after it has sent what the click made
+  // it send, a request for a menu included.
+  bool answered = false;
+  browser->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant&) { answered = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMs));
+  QTest::qWait(0);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+      QStringList items;
+      for (QAction* action : menu->actions()) items << action->text();
+      ADD_FAILURE() << "the browser shows a menu: " << items.join(QStringLiteral(", ")).toStdString();
+      menu->close();
+    }
+  }
+}
+
 TEST(MainWindowBrowser, ShowsNoDialogOfItsOwn) {
   MainWindow window;
   window.show();

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/main_window.h"
@@ -65,6 +72,25 @@ TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
   }
   EXPECT_EQ(StartupErrorText(), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+}
+
+// Qt's own texts come in Chinese whatever the locale the tests run in: the
+// edit box's menu and a message box's buttons.
+TEST(QtTexts, AreChineseWhateverTheLocale) {
+  auto isChinese = [](const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+  };
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  int items = 0;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    ++items;
+    EXPECT_TRUE(isChinese(action->text())) << action->text().toStdString();
+  }
+  EXPECT_GE(items, 7);  // undo, redo, cut, copy, paste, delete, select all
+  QMessageBox box(QMessageBox::Critical, QString(), QStringLiteral("x"), QMessageBox::Ok);
+  EXPECT_TRUE(isChinese(box.button(QMessageBox::Ok)->text())) << box.button(QMessageBox::Ok)->text().toStdString();
 }
 
 TEST(BrowserSwitches, KeepTheUserSwitchesAndDropTheGpuOnlyInSoftware) {

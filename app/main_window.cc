@@ -56,7 +56,7 @@ namespace {
 // - the status bar lies along the bottom kStatusBarHeight pixels across the
 //   whole width, the progress bar centred in it over the third panel;
 // - the tab control takes everything between: from kTabsTop down to the
-//   status bar, from one pixel left of the client area to one pixel short
+//   status bar, from one pixel left of the client area to two pixels short
 //   of its right edge;
 // - each page's control keeps its margins inside the tab control.
 // In a client area of 650 x 455 (a frame of 30 pixels in all, as the

@@ -41,8 +41,10 @@ constexpr const char* kSoftwareRenderers[] = {"llvmpipe", "softpipe", "swrast", 
                                               "swiftshader"};
 
 // Qt's own texts (menus of edit boxes, message box buttons) come in the
-// window's language whatever the user's locale.
-constexpr const char* kQtTranslations[] = {"qtbase", "qtwebengine"};
+// window's language whatever the user's locale. The browser's own texts
+// would be in "qtwebengine"; it shows none (it has no menu of its own and
+// no dialog boxes).
+constexpr char kQtTranslations[] = "qtbase";
 
 // What Qt and the platform's libraries say while the program starts, held
 // until it is clear whether the start failed: Qt's messages, and whatever
@@ -120,16 +122,13 @@ bool EndsAFailedPlatform(const HeldMessage& message) {
 }
 
 void LoadQtTranslations(QApplication& application) {
-  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-  for (const char* catalog : kQtTranslations) {
-    auto* translator = new QTranslator(&application);
-    // Without the translations Qt's texts stay English; nothing else changes.
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(catalog), QStringLiteral("_"),
-                         folder)) {
-      QCoreApplication::installTranslator(translator);
-    } else {
-      delete translator;
-    }
+  auto* translator = new QTranslator(&application);
+  // Without the translations Qt's texts stay English; nothing else changes.
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QLatin1String(kQtTranslations),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator);
+  } else {
+    delete translator;
   }
 }
 

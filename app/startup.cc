@@ -63,7 +63,8 @@ struct HeldStartup {
 };
 HeldStartup* held = nullptr;
 
-// Writes the start-up error to the real standard error, once.
+// Writes the start-up error to the real standard error (not to the file
+// that holds fd 2 meanwhile).
 void WriteStartupError() {
   const int fd = held && held->standardError >= 0 ? held->standardError : STDERR_FILENO;
   const char* text = kStartupError.data();

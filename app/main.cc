@@ -7,15 +7,13 @@
 int main(int argc, char** argv) {
   zarvo::PrepareApplication();
   // The program takes no command line; Qt sees the program name only. A
-  // start with no platform to show a window on ends inside this call.
+  // start with no platform to show a window on ends inside this call; one
+  // whose platform starts but shows no window ends here.
   std::unique_ptr<QApplication> application = zarvo::CreateApplication(argc > 0 ? argv[0] : nullptr);
 
   zarvo::MainWindow window;
   window.show();
   window.activateWindow();
-  if (!zarvo::WindowCameUp(window)) {
-    zarvo::ShowStartupError();
-    return zarvo::kStartupFailedExitCode;
-  }
+  if (!zarvo::FinishStartup(window)) return zarvo::kStartupFailedExitCode;
   return application->exec();
 }

@@ -364,6 +364,141 @@ TEST_F(FetchPageTest, RedirectedCallWithoutCookiesCarriesNoCookieLine) {
   EXPECT_EQ(server.Requests()[0].find("Cookie"), std::string::npos);
 }
 
+// Whether the body handed back is the whole body of its answer. Before the
+// fix nothing told a cut body from a whole one. Every case also hands back
+// what arrived, as before.
+TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  static const size_t kNoBound = kFetchBodyLimit;
+  const struct {
+    const char* name;
+    std::optional<ScriptedReply> reply;  // nullopt: nothing listens
+    size_t bodyLimit;
+    bool whole;
+    const char* body;  // nullptr: whatever arrived
+  } cases[] = {
+      {"to its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, kNoBound, true,
+       "page"},
+      {"to its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n0\r\n\r\n"}, kNoBound, true, "page"},
+      {"without a length, to the server's close", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}, kNoBound,
+       true, "page"},
+      {"an empty body", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, kNoBound, true, ""},
+      {"closed before its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage"},
+       kNoBound, false, "page"},
+      {"closed before its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n"}, kNoBound, false, "page"},
+      {"reset before its length",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage", .reset = true}, kNoBound, false,
+       nullptr},
+      {"stalled before its length",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage",
+                     .after = ScriptedReply::After::kHoldOpen},
+       kNoBound, false, "page"},
+      {"over the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 3, false,
+       "pag"},
+      {"exactly the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 4,
+       false, "page"},
+      {"a silent server", ScriptedReply{.silent = true}, kNoBound, false, ""},
+      {"nothing listening", std::nullopt, kNoBound, false, ""},
+  };
+  for (const auto& c : cases) {
+    for (bool before : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", whole " << before << " before");
+      std::optional<LoopbackServer> server;
+      if (c.reply) server.emplace(std::vector<ScriptedReply>{*c.reply});
+      const std::string address =
+          server ? server->Address("/") : "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/";
+      bool whole = before;
+      ByteBuffer body = Fetch({client_, c.bodyLimit}, address, {.whole = &whole});
+      EXPECT_EQ(whole, c.whole);
+      if (c.body != nullptr) {
+        EXPECT_EQ(body, Bytes(c.body));
+      }
+    }
+  }
+}
+
+// A relative Location is resolved against the address that answered.
+// Before the fix "/x" made an address without a host, and "ftp://h/"
+// became a request to a host named "ftp".
+TEST_F(FetchPageTest, FollowsA301WhereTheServerSaid) {
+  static const struct {
+    const char* name;
+    const char* location;  // {TARGET} stands for the other server
+    bool toTarget;         // followed to the other server, else to the same
+    const char* wantRequestLine;  // nullptr: not followed
+  } kCases[] = {
+      {"an absolute path", "/x", false, "GET /x HTTP/1.1"},
+      {"a relative path", "x?y=1", false, "GET /a/x?y=1 HTTP/1.1"},
+      {"a parent segment", "../c", false, "GET /c HTTP/1.1"},
+      {"a query alone", "?z=2", false, "GET /a/b?z=2 HTTP/1.1"},
+      {"a path with a fragment", "/x#top", false, "GET /x HTTP/1.1"},
+      {"another host, the scheme left out", "//{TARGET}/p", true, "GET /p HTTP/1.1"},
+      {"the scheme and host alone keep the current path", "http://{TARGET}", true, "GET /a/b?q=1 HTTP/1.1"},
+      {"another scheme", "ftp://{TARGET}/f", true, nullptr},
+      {"a mail address", "mailto:a@{TARGET}", true, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer target({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    const std::string location = Naming(c.location, target.Address(""));
+    const std::string head = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\nContent-Length: 8\r\n\r\n";
+    LoopbackServer mover({{.bytes = head + "old page"}, {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    Text found, raw;
+    bool whole = false;
+    ByteBuffer body = Fetch(setup_, mover.Address("/a/b?q=1"),
+                            {.location = &found, .noRedirect = 1, .rawHeaders = &raw, .whole = &whole});
+    EXPECT_TRUE(whole);
+    if (c.wantRequestLine == nullptr) {
+      EXPECT_EQ(body, Bytes("old page"));
+      EXPECT_EQ(mover.ConnectionCount(), 1u);
+      EXPECT_EQ(target.ConnectionCount(), 0u);
+      EXPECT_EQ(found, Text(location));
+      EXPECT_EQ(raw, Text(head));
+      continue;
+    }
+    EXPECT_EQ(body, Bytes("new page"));
+    const LoopbackServer& next = c.toTarget ? target : mover;
+    ASSERT_EQ(next.Requests().size(), c.toTarget ? 1u : 2u);
+    const std::string request = next.Requests().back();
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), c.wantRequestLine);
+  }
+}
+
+// When the next request of a chain cannot be opened, the outputs hold what
+// the "301" before it left. Before the fix `location` was left empty.
+TEST_F(FetchPageTest, ChainThatCannotGoOnEndsWithThe301) {
+  const std::string head =
+      "HTTP/1.1 301 Moved Permanently\r\nLocation: http://no_such!host/\r\nSet-Cookie: a=1; Path=/\r\n"
+      "Content-Length: 8\r\n\r\n";
+  LoopbackServer mover({{.bytes = head + "old page"}});
+  Text cookies = "s=1", returned, location, raw;
+  bool whole = true;
+  ByteBuffer body = Fetch(setup_, mover.Address("/p"),
+                          {.cookies = &cookies,
+                           .returnedCookies = &returned,
+                           .location = &location,
+                           .noRedirect = 1,
+                           .rawHeaders = &raw,
+                           .whole = &whole});
+  EXPECT_EQ(body, Bytes(""));
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(location, Text("http://no_such!host/"));
+  EXPECT_EQ(raw, Text(head));
+  EXPECT_EQ(cookies, Text("a=1; s=1"));
+  EXPECT_EQ(returned, Text("a=1;"));
+}
+
+// A fragment belongs to the client: it reaches neither the request line
+// nor the Referer line. Before the fix both carried it.
+TEST_F(FetchPageTest, NeverSendsAFragment) {
+  LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}});
+  EXPECT_EQ(Fetch(setup_, server.Address("/p?q=1#part/x?y")), Bytes("page"));
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string request = server.Requests()[0];
+  EXPECT_TRUE(request.starts_with("GET /p?q=1 HTTP/1.1\r\n")) << request;
+  EXPECT_NE(request.find("\r\nReferer: " + server.Address("/p?q=1") + "\r\n"), std::string::npos) << request;
+}
+
 TEST_F(FetchPageTest, AnswersThatAreNot301OnHttp11AreHandedBack) {
   static const struct {
     const char* name;

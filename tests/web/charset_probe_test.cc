@@ -10,9 +10,9 @@
 #include <string>
 
 #include "tests/support/loopback_server.h"
-#include "tests/web/fetch_args.h"
 #include "text/encoding.h"
 #include "web/curl_http_client.h"
+#include "web/fetch_page.h"
 
 namespace zarvo {
 namespace {
@@ -100,7 +100,7 @@ TEST(DeclaresUtf8Charset, AnswerAtTheRedirectBoundIsConvertedAsItDeclares) {
                                      contentType + "\r\nContent-Length: 3\r\n\r\n\xE4\xB8\xAD"}});
     CurlHttpClient client(quick);
     Text raw;
-    const ByteBuffer body = Fetch({client, kFetchBodyLimit, 1}, Text(server.Address("/x")),
+    const ByteBuffer body = FetchPage({client, kFetchBodyLimit, 1}, Text(server.Address("/x")),
                                   {.noRedirect = 1, .rawHeaders = &raw});
     const bool declares = DeclaresUtf8Charset(body, raw);
     EXPECT_EQ(body, ByteBuffer(std::string(declares ? "\xD6\xD0" : "\xE4\xB8\xAD")));

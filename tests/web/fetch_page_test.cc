@@ -13,7 +13,6 @@
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_identity.h"
-#include "tests/web/fetch_args.h"
 #include "web/curl_http_client.h"
 
 namespace zarvo {
@@ -83,7 +82,7 @@ TEST_F(FetchPageTest, SearchRequestCarriesFourDefaultLinesExactly) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}});
   const std::string address = server.Address("/search/ABC/");
   Text headers;
-  EXPECT_EQ(Fetch(setup_, address, {.extraHeaders = &headers}), Bytes("page"));
+  EXPECT_EQ(FetchPage(setup_, address, {.extraHeaders = &headers}), Bytes("page"));
   const std::string lines = "Referer: " + address + kDefaultLines;
   EXPECT_EQ(headers, Text(lines));
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -99,7 +98,7 @@ TEST_F(FetchPageTest, PlainFormRunsOnItsOwnClient) {
 TEST_F(FetchPageTest, UserAgentLineTakesThePlaceOfTheDefaultAgent) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\n"}});
   Text headers = "user-agent: Mine/1";
-  Fetch(setup_, server.Address("/"), {.extraHeaders = &headers});
+  FetchPage(setup_, server.Address("/"), {.extraHeaders = &headers});
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0], "GET / HTTP/1.1\r\nHost: " + server.Address("") + "\r\nuser-agent: Mine/1" +
                                       "\r\nReferer: " + server.Address("/") + kDefaultLines + "\r\n\r\n");
@@ -117,7 +116,7 @@ TEST_F(FetchPageTest, MethodChoosesTheVerbAndWhetherABodyGoes) {
     SCOPED_TRACE(c.method);
     LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\ndone"}});
     ByteBuffer postBytes;
-    EXPECT_EQ(Fetch(setup_, server.Address("/form"),
+    EXPECT_EQ(FetchPage(setup_, server.Address("/form"),
                     {.method = c.method, .postText = Text("k=v&x=\xB0\xA1"), .postBytes = &postBytes}),
               Bytes("done"));
     EXPECT_EQ(postBytes, Bytes("k=v&x=\xB0\xA1"));
@@ -138,7 +137,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies omitted");
     LoopbackServer server({{.bytes = reply}});
     Text returned;
-    Fetch(setup_, server.Address("/"), {.returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.returnedCookies = &returned});
     EXPECT_EQ(returned, Text("a=1; b=2; ; "));
     EXPECT_EQ(server.Requests()[0].find("Cookie:"), std::string::npos);
   }
@@ -146,7 +145,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies supplied empty");
     LoopbackServer server({{.bytes = reply}});
     Text cookies, returned;
-    Fetch(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
     EXPECT_EQ(returned, Text("a=1;b=2;;"));
     EXPECT_EQ(cookies, Text("a=1; b=2"));  // a trailing empty item falls away
     EXPECT_EQ(server.Requests()[0].find("Cookie:"), std::string::npos);
@@ -155,7 +154,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies supplied");
     LoopbackServer server({{.bytes = reply}});
     Text cookies = "a=0; s=1", returned;
-    Fetch(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
     EXPECT_EQ(cookies, Text("a=1; b=2; ; s=1"));
     EXPECT_NE(server.Requests()[0].find(kDefaultLines + "\r\nCookie: a=0; s=1\r\n\r\n"), std::string::npos);
   }
@@ -178,7 +177,7 @@ TEST_F(FetchPageTest, LocationIsTheLastLocationLineElseTheRawHeaders) {
     const std::string head = std::string("HTTP/1.1 200 OK\r\n") + c.headerLines + "\r\n";
     LoopbackServer server({{.bytes = head + "body"}});
     Text location = c.before, raw;
-    Fetch(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
+    FetchPage(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
     EXPECT_EQ(raw, Text(head));
     EXPECT_EQ(location, Text(c.want ? c.want : head));
   }
@@ -191,7 +190,7 @@ TEST_F(FetchPageTest, Follows301ItselfThroughAProxyListAndCookieMerge) {
                                   "\r\nSet-Cookie: a=1; Path=/\r\n\r\nold page"}});
   const std::string first = mover.Address("/p?q=1");
   Text cookies = "s=1", returned, headers, location, raw;
-  ByteBuffer body = Fetch(setup_, first,
+  ByteBuffer body = FetchPage(setup_, first,
                           {.cookies = &cookies,
                            .returnedCookies = &returned,
                            .extraHeaders = &headers,
@@ -248,7 +247,7 @@ TEST_F(FetchPageTest, FollowsA301OnlyToTheLastLocationLineItNames) {
     LoopbackServer mover({{.bytes = head + "old page"}});
     Text location = Naming(c.locationBefore, target.Address("")), raw;
     ByteBuffer body =
-        Fetch(setup_, mover.Address("/p?q=1"), {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
+        FetchPage(setup_, mover.Address("/p?q=1"), {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
     EXPECT_EQ(mover.ConnectionCount(), 1u);
     if (c.wantRequestLine != nullptr) {
       EXPECT_EQ(body, Bytes("new page"));
@@ -270,7 +269,7 @@ TEST_F(FetchPageTest, ACookieWithAControlByteStaysInItsLine) {
   LoopbackServer mover({{.bytes = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + target.Address("") +
                                   "\r\nSet-Cookie: a=1\rInjected: yes; Path=/\r\nContent-Length: 0\r\n\r\n"}});
   Text cookies = "s=1\x01";
-  EXPECT_EQ(Fetch(setup_, mover.Address("/p"), {.cookies = &cookies, .noRedirect = 1}), Bytes("new"));
+  EXPECT_EQ(FetchPage(setup_, mover.Address("/p"), {.cookies = &cookies, .noRedirect = 1}), Bytes("new"));
   ASSERT_EQ(target.Requests().size(), 1u);
   const std::string request = target.Requests()[0];
   EXPECT_TRUE(NoBareCr(request)) << request;
@@ -282,7 +281,7 @@ TEST_F(FetchPageTest, AZeroByteBodyComesBackEmptyWithItsHeaders) {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
   LoopbackServer server({{.bytes = head}});
   Text raw;
-  EXPECT_TRUE(Fetch(setup_, server.Address("/"), {.rawHeaders = &raw}).empty());
+  EXPECT_TRUE(FetchPage(setup_, server.Address("/"), {.rawHeaders = &raw}).empty());
   EXPECT_EQ(raw, Text(head));
 }
 
@@ -298,12 +297,12 @@ TEST_F(FetchPageTest, TheEnvironmentNeverChangesWhereARequestGoes) {
                                    {"HTTP_PROXY", elsewhere},
                                    {"ALL_PROXY", elsewhere},
                                    {"all_proxy", elsewhere}});
-    EXPECT_EQ(Fetch(setup_, server.Address("/p")), Bytes("direct"));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/p")), Bytes("direct"));
   }
   {
     SCOPED_TRACE("a named proxy ignores NO_PROXY");
     ScopedEnvironment environment({{"NO_PROXY", "*"}, {"no_proxy", "*"}});
-    EXPECT_EQ(Fetch(setup_, "index.example/p", {.proxy = Text(proxy.Address(""))}), Bytes("via proxy"));
+    EXPECT_EQ(FetchPage(setup_, "index.example/p", {.proxy = Text(proxy.Address(""))}), Bytes("via proxy"));
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_TRUE(proxy.Requests()[0].starts_with("GET http://index.example:80/p HTTP/1.1\r\n")) << proxy.Requests()[0];
   }
@@ -339,7 +338,7 @@ TEST(FetchPageHttps, FollowsWithinHttpsAndNeverStepsDown) {
     CurlHttpClient client({.connectTimeout = std::chrono::seconds(5),
                            .idleLimit = std::chrono::seconds(5),
                            .trustedCertificates = identity.certificatePem});
-    ByteBuffer body = Fetch({client}, "https://" + secure.Address("/p"), {.noRedirect = c.noRedirect});
+    ByteBuffer body = FetchPage({client}, "https://" + secure.Address("/p"), {.noRedirect = c.noRedirect});
     EXPECT_EQ(body, Bytes(c.wantBody));
     EXPECT_EQ(secure.ConnectionCount(), c.wantSecureRequests);
     EXPECT_EQ(plain.ConnectionCount(), 0u);
@@ -350,7 +349,7 @@ TEST(FetchPageHttps, AServerTheClientDoesNotTrustGetsNoRequest) {
   const TlsIdentity identity = SelfSignedLoopbackIdentity();
   LoopbackServer secure({{.bytes = "HTTP/1.1 200 OK\r\n\r\nsecret"}}, identity);
   CurlHttpClient client({.connectTimeout = std::chrono::seconds(5), .idleLimit = std::chrono::seconds(5)});
-  EXPECT_TRUE(Fetch({client}, "https://" + secure.Address("/p")).empty());
+  EXPECT_TRUE(FetchPage({client}, "https://" + secure.Address("/p")).empty());
   ASSERT_LE(secure.Requests().size(), 1u);
   if (!secure.Requests().empty()) EXPECT_EQ(secure.Requests()[0].find("GET"), std::string::npos);
 }
@@ -359,7 +358,7 @@ TEST_F(FetchPageTest, RedirectedCallWithoutCookiesCarriesNoCookieLine) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\nnew"}});
   LoopbackServer mover({{.bytes = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + server.Address("") +
                                   "\r\nSet-Cookie: a=1\r\n\r\n"}});
-  EXPECT_EQ(Fetch(setup_, mover.Address("/p"), {.noRedirect = 1}), Bytes("new"));
+  EXPECT_EQ(FetchPage(setup_, mover.Address("/p"), {.noRedirect = 1}), Bytes("new"));
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].find("Cookie"), std::string::npos);
 }
@@ -408,7 +407,7 @@ TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
       const std::string address =
           server ? server->Address("/") : "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/";
       bool whole = before;
-      ByteBuffer body = Fetch({client_, c.bodyLimit}, address, {.whole = &whole});
+      ByteBuffer body = FetchPage({client_, c.bodyLimit}, address, {.whole = &whole});
       EXPECT_EQ(whole, c.whole);
       if (c.body != nullptr) {
         EXPECT_EQ(body, Bytes(c.body));
@@ -445,7 +444,7 @@ TEST_F(FetchPageTest, FollowsA301WhereTheServerSaid) {
     LoopbackServer mover({{.bytes = head + "old page"}, {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
     Text found, raw;
     bool whole = false;
-    ByteBuffer body = Fetch(setup_, mover.Address("/a/b?q=1"),
+    ByteBuffer body = FetchPage(setup_, mover.Address("/a/b?q=1"),
                             {.location = &found, .noRedirect = 1, .rawHeaders = &raw, .whole = &whole});
     EXPECT_TRUE(whole);
     if (c.wantRequestLine == nullptr) {
@@ -473,7 +472,7 @@ TEST_F(FetchPageTest, ChainThatCannotGoOnEndsWithThe301) {
   LoopbackServer mover({{.bytes = head + "old page"}});
   Text cookies = "s=1", returned, location, raw;
   bool whole = true;
-  ByteBuffer body = Fetch(setup_, mover.Address("/p"),
+  ByteBuffer body = FetchPage(setup_, mover.Address("/p"),
                           {.cookies = &cookies,
                            .returnedCookies = &returned,
                            .location = &location,
@@ -492,7 +491,7 @@ TEST_F(FetchPageTest, ChainThatCannotGoOnEndsWithThe301) {
 // nor the Referer line. Before the fix both carried it.
 TEST_F(FetchPageTest, NeverSendsAFragment) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}});
-  EXPECT_EQ(Fetch(setup_, server.Address("/p?q=1#part/x?y")), Bytes("page"));
+  EXPECT_EQ(FetchPage(setup_, server.Address("/p?q=1#part/x?y")), Bytes("page"));
   ASSERT_EQ(server.Requests().size(), 1u);
   const std::string request = server.Requests()[0];
   EXPECT_TRUE(request.starts_with("GET /p?q=1 HTTP/1.1\r\n")) << request;
@@ -514,7 +513,7 @@ TEST_F(FetchPageTest, AnswersThatAreNot301OnHttp11AreHandedBack) {
     SCOPED_TRACE(c.name);
     LoopbackServer server({{.bytes = std::string(c.statusLine) + "\r\nLocation: /final\r\n\r\nmoved body"},
                            {.bytes = "HTTP/1.1 200 OK\r\n\r\nfinal"}});
-    EXPECT_EQ(Fetch(setup_, server.Address("/"), {.noRedirect = c.noRedirect}), Bytes(c.want));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/"), {.noRedirect = c.noRedirect}), Bytes(c.want));
   }
 }
 
@@ -544,7 +543,7 @@ TEST_F(FetchPageTest, ConvertsBodiesThatDeclareUtf8) {
     LoopbackServer server(
         {{.bytes = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + c.contentType + "\r\n\r\n" + body}});
     const std::string want = c.converted ? std::string(c.position - 1, 'x') + m + "\xD6\xD0" : body;
-    EXPECT_EQ(Fetch(setup_, server.Address("/")), Bytes(want));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/")), Bytes(want));
   }
 }
 
@@ -552,7 +551,7 @@ TEST_F(FetchPageTest, HeadersBeyondTheBufferLeaveBlanksButTheBodyComes) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nX: " + std::string(5000, 'p') +
                                    "\r\nLocation: /x\r\nContent-Type: text/html; charset=utf-8\r\n\r\n\xE4\xB8\xAD"}});
   Text location, raw;
-  ByteBuffer body = Fetch(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
+  ByteBuffer body = FetchPage(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
   const Text blanks(std::string(kRawHeaderBufferBytes, ' '));
   EXPECT_EQ(raw, blanks);
   EXPECT_EQ(location, blanks);
@@ -563,19 +562,19 @@ TEST_F(FetchPageTest, ServersThatSayNothingOrRefuseGiveAnEmptyBody) {
   LoopbackServer silent({ScriptedReply{.silent = true}});
   Text raw, location;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Fetch(setup_, silent.Address("/"), {.location = &location, .rawHeaders = &raw}).empty());
+  EXPECT_TRUE(FetchPage(setup_, silent.Address("/"), {.location = &location, .rawHeaders = &raw}).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // gave up, did not hang
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 
   raw = Text();
-  EXPECT_TRUE(Fetch(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
+  EXPECT_TRUE(FetchPage(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 }
 
 TEST_F(FetchPageTest, ReadsABodyOfSeveralMebibytesWhole) {
   const size_t kSize = 6 * 1024 * 1024 + 123;
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\n", .fillerBytes = kSize, .filler = 'm'}});
-  ByteBuffer body = Fetch(setup_, server.Address("/big"));
+  ByteBuffer body = FetchPage(setup_, server.Address("/big"));
   EXPECT_EQ(body.size(), kSize);
   EXPECT_EQ(body.view().find_first_not_of('m'), std::string_view::npos);
 }

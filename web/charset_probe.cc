@@ -19,8 +19,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsCharsetName(char c) {
-  return c == '"' || c == '\'' || c == ';' || c == ',' || c == '>' || c == '/' || IsBlank(c) || c == '\r' ||
-         c == '\n';
+  return c == '"' || c == '\'' || c == ';' || c == ',' || c == '>' || c == '/' || IsBlank(c) || c == '\r' || c == '\n';
 }
 
 }  // namespace

@@ -119,9 +119,9 @@ uint32_t RequestFlags(const Level& level, const Text& address, int32_t noRedirec
 bool OpenHandles(const Call& c, const Level& level, const Text& address, uint32_t flags, Handles& handles) {
   HttpClient& client = c.setup.client;
   const Text verb = c.method == 1 ? "POST" : "GET";
-  handles.session = client.Open(AgentFor(c.extraHeaders),
-                                level.proxy ? std::optional<Text>(ConcatText(kProxyListPrefix, *level.proxy))
-                                            : std::nullopt);
+  handles.session =
+      client.Open(AgentFor(c.extraHeaders),
+                  level.proxy ? std::optional<Text>(ConcatText(kProxyListPrefix, *level.proxy)) : std::nullopt);
   if (handles.session == kNoHandle) return false;
   handles.connection = client.Connect(handles.session, UrlHost(address), UrlPort(address));
   if (handles.connection == kNoHandle) return false;
@@ -255,8 +255,8 @@ Answer FetchOne(const Call& c, const Level& level, HttpBudget& budget) {
   // A "301" answer is followed only to a Location it names, never down
   // from HTTPS, and only while the budget lasts.
   Text status = TextBetween(c.rawHeaders, kStatusStart, kStatusEnd);
-  if (CompareText(status, kFollowedStatus) != 0 || target.empty() || budget.requestsLeft <= 0 ||
-      budget.timedOut || Clock::now() >= budget.deadline) {
+  if (CompareText(status, kFollowedStatus) != 0 || target.empty() || budget.requestsLeft <= 0 || budget.timedOut ||
+      Clock::now() >= budget.deadline) {
     return answer;
   }
   std::optional<Text> next = NextAddress(address, target);
@@ -292,13 +292,16 @@ ByteBuffer FetchPage(const FetchSetup& setup, const Text& address, const FetchOp
   ByteBuffer postBytesStandIn;
   const Text postText = options.postText.value_or(Text());
   auto orStandIn = [](auto* variable, auto& standIn) -> auto& { return variable != nullptr ? *variable : standIn; };
-  return Fetch(Call{setup, options.method.value_or(0), postText,
-                    orStandIn(options.returnedCookies, returnedCookiesStandIn),
-                    orStandIn(options.extraHeaders, extraHeadersStandIn),
-                    orStandIn(options.location, locationStandIn), options.noRedirect.value_or(0),
-                    orStandIn(options.postBytes, postBytesStandIn),
-                    orStandIn(options.rawHeaders, rawHeadersStandIn)},
-               Level{address, options.cookies, options.proxy}, options.whole);
+  return Fetch(Call{.setup = setup,
+                    .method = options.method.value_or(0),
+                    .postText = postText,
+                    .returnedCookies = orStandIn(options.returnedCookies, returnedCookiesStandIn),
+                    .extraHeaders = orStandIn(options.extraHeaders, extraHeadersStandIn),
+                    .location = orStandIn(options.location, locationStandIn),
+                    .noRedirect = options.noRedirect.value_or(0),
+                    .postBytes = orStandIn(options.postBytes, postBytesStandIn),
+                    .rawHeaders = orStandIn(options.rawHeaders, rawHeadersStandIn)},
+               Level{.address = address, .cookies = options.cookies, .proxy = options.proxy}, options.whole);
 }
 
 ByteBuffer FetchPage(const FetchSetup& setup, const Text& address, std::optional<int32_t> method,

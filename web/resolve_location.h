@@ -12,7 +12,7 @@ namespace zarvo {
 
 // An absolute address a redirect leads to.
 struct RedirectTarget {
-  Text address;  // "http://" or "https://", host, [":" port], path; no fragment
+  Text address;         // "http://" or "https://", host, [":" port], path; no fragment
   bool secure = false;  // HTTPS
 };
 

@@ -93,8 +93,7 @@ TEST_F(SearchTest, ConvertsThePageToGbkExactlyOnce) {
   const std::string utf8Page = ResultPage(Row("中文名称 测试", "大小 1GB", kLinkA));
   const Case cases[] = {
       {"UTF-8 declared in the header (the fetch converts)", utf8Page, "text/html; charset=utf-8"},
-      {"UTF-8 declared near the top of the page (the fetch converts)",
-       "<meta charset=utf-8>" + utf8Page, "text/html"},
+      {"UTF-8 declared near the top of the page (the fetch converts)", "<meta charset=utf-8>" + utf8Page, "text/html"},
       {"UTF-8 without a declaration (the search converts)", utf8Page, "text/html"},
       {"GBK (nothing converts)", Gbk(utf8Page), "text/html; charset=gbk"},
       // The header's charset outranks what the page's first lines say.
@@ -235,10 +234,8 @@ TEST_F(SearchTest, TypedCodeIsOneSegmentOfTheIndexSite) {
     std::string target;  // the request target that must go out
   };
   const Case cases[] = {
-      {"a query naming another host", "x?u=http://" + other + "/pwn",
-       "/search/x%3Fu=http:%2F%2F" + other + "%2Fpwn/"},
-      {"a path naming another host", "x/HTTP://" + other + "/admin",
-       "/search/x%2FHTTP:%2F%2F" + other + "%2Fadmin/"},
+      {"a query naming another host", "x?u=http://" + other + "/pwn", "/search/x%3Fu=http:%2F%2F" + other + "%2Fpwn/"},
+      {"a path naming another host", "x/HTTP://" + other + "/admin", "/search/x%2FHTTP:%2F%2F" + other + "%2Fadmin/"},
       {"a fragment", "A#frag", "/search/A%23frag/"},
       {"a query", "A?q=1", "/search/A%3Fq=1/"},
       {"parent segments", "../../admin/x", "/search/..%2F..%2Fadmin%2Fx/"},
@@ -277,8 +274,8 @@ TEST_F(SearchTest, PageThatDidNotArriveWholeIsNoResult) {
   for (int i = 0; i < 200; ++i) rows += Row("row " + std::to_string(i), "1 GB", kLinkA);
   const std::string page = ResultPage(rows);
   const std::string half = page.substr(0, page.size() / 2);
-  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                           std::to_string(page.size()) + "\r\n\r\n";
+  const std::string head =
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n";
   auto chunk = [](const std::string& bytes) {
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
@@ -288,10 +285,10 @@ TEST_F(SearchTest, PageThatDidNotArriveWholeIsNoResult) {
 
   constexpr size_t kShortCap = 16 * 1024;
   ASSERT_GT(page.size(), kShortCap);
-  SearchFetch() = SearchFetchSettings{.client = {.connectTimeout = std::chrono::milliseconds(2000),
-                                                 .idleLimit = std::chrono::milliseconds(500)},
-                                      .bodyLimit = kShortCap,
-                                      .timeLimit = std::chrono::seconds(10)};
+  SearchFetch() = SearchFetchSettings{
+      .client = {.connectTimeout = std::chrono::milliseconds(2000), .idleLimit = std::chrono::milliseconds(500)},
+      .bodyLimit = kShortCap,
+      .timeLimit = std::chrono::seconds(10)};
 
   struct Case {
     const char* what;

@@ -174,14 +174,14 @@ TEST(FetchPageCalls, FailureToOpenClosesWhatWasOpenedAndWritesNothing) {
     Text cookies = "a=1", returned = "r", headers = "X: 1", location = "l", raw = "raw";
     ByteBuffer postBytes;
     ByteBuffer body = FetchPage({client}, "h/",
-                            {.method = 1,
-                             .postText = Text("p"),
-                             .cookies = &cookies,
-                             .returnedCookies = &returned,
-                             .extraHeaders = &headers,
-                             .location = &location,
-                             .postBytes = &postBytes,
-                             .rawHeaders = &raw});
+                                {.method = 1,
+                                 .postText = Text("p"),
+                                 .cookies = &cookies,
+                                 .returnedCookies = &returned,
+                                 .extraHeaders = &headers,
+                                 .location = &location,
+                                 .postBytes = &postBytes,
+                                 .rawHeaders = &raw});
     EXPECT_TRUE(body.empty());
     std::vector<std::string> closes;
     for (const std::string& call : client.log) {
@@ -235,8 +235,8 @@ TEST(FetchPageCalls, SendsAtMostTheRequestBoundAndHandsBackTheLastAnswer) {
     SCOPED_TRACE(bound);
     FakeHttpClient client({{.headers = moved, .body = "moved"}});
     Text location, raw;
-    ByteBuffer body =
-        FetchPage({client, kFetchBodyLimit, bound}, "h/x", {.location = &location, .noRedirect = 1, .rawHeaders = &raw});
+    ByteBuffer body = FetchPage({client, kFetchBodyLimit, bound}, "h/x",
+                                {.location = &location, .noRedirect = 1, .rawHeaders = &raw});
     EXPECT_EQ(body, ByteBuffer(std::string("moved")));
     EXPECT_EQ(location, Text("http://h"));
     EXPECT_EQ(raw, Text(moved));
@@ -327,7 +327,7 @@ TEST(FetchPageCalls, BodyFromPostBytesOrPostText) {
     Text headers = "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: t";
     ByteBuffer postBytes{std::string(c.postBytes)};
     FetchPage({client}, "h/",
-          {.method = c.method, .postText = Text("t=1"), .extraHeaders = &headers, .postBytes = &postBytes});
+              {.method = c.method, .postText = Text("t=1"), .extraHeaders = &headers, .postBytes = &postBytes});
     EXPECT_EQ(client.log[2], std::string("OpenRequest(2, ") + c.wantVerb + ", /, HTTP/1.1, 0x80004010)");
     EXPECT_EQ(client.log[3], "SendRequest(3, " + headers.str() + ", " + c.wantBody + ")");
     EXPECT_EQ(postBytes, ByteBuffer(std::string(c.wantPostBytes)));

@@ -117,7 +117,7 @@ TEST_F(FetchPageTest, MethodChoosesTheVerbAndWhetherABodyGoes) {
     LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\ndone"}});
     ByteBuffer postBytes;
     EXPECT_EQ(FetchPage(setup_, server.Address("/form"),
-                    {.method = c.method, .postText = Text("k=v&x=\xB0\xA1"), .postBytes = &postBytes}),
+                        {.method = c.method, .postText = Text("k=v&x=\xB0\xA1"), .postBytes = &postBytes}),
               Bytes("done"));
     EXPECT_EQ(postBytes, Bytes("k=v&x=\xB0\xA1"));
     ASSERT_EQ(server.Requests().size(), 1u);
@@ -191,12 +191,12 @@ TEST_F(FetchPageTest, Follows301ItselfThroughAProxyListAndCookieMerge) {
   const std::string first = mover.Address("/p?q=1");
   Text cookies = "s=1", returned, headers, location, raw;
   ByteBuffer body = FetchPage(setup_, first,
-                          {.cookies = &cookies,
-                           .returnedCookies = &returned,
-                           .extraHeaders = &headers,
-                           .location = &location,
-                           .noRedirect = 1,
-                           .rawHeaders = &raw});
+                              {.cookies = &cookies,
+                               .returnedCookies = &returned,
+                               .extraHeaders = &headers,
+                               .location = &location,
+                               .noRedirect = 1,
+                               .rawHeaders = &raw});
   EXPECT_EQ(body, Bytes("new page"));
   ASSERT_EQ(mover.Requests().size(), 1u);
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -246,8 +246,8 @@ TEST_F(FetchPageTest, FollowsA301OnlyToTheLastLocationLineItNames) {
     const std::string head = Naming(c.head, target.Address("")) + "Content-Length: 8\r\n\r\n";
     LoopbackServer mover({{.bytes = head + "old page"}});
     Text location = Naming(c.locationBefore, target.Address("")), raw;
-    ByteBuffer body =
-        FetchPage(setup_, mover.Address("/p?q=1"), {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
+    ByteBuffer body = FetchPage(setup_, mover.Address("/p?q=1"),
+                                {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
     EXPECT_EQ(mover.ConnectionCount(), 1u);
     if (c.wantRequestLine != nullptr) {
       EXPECT_EQ(body, Bytes("new page"));
@@ -379,11 +379,11 @@ TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
       {"to its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, kNoBound, true,
        "page"},
       {"to its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n0\r\n\r\n"}, kNoBound, true, "page"},
-      {"without a length, to the server's close", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}, kNoBound,
-       true, "page"},
+      {"without a length, to the server's close", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}, kNoBound, true,
+       "page"},
       {"an empty body", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, kNoBound, true, ""},
-      {"closed before its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage"},
-       kNoBound, false, "page"},
+      {"closed before its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage"}, kNoBound,
+       false, "page"},
       {"closed before its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n"}, kNoBound, false, "page"},
       {"reset before its length",
        ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage", .reset = true}, kNoBound, false,
@@ -394,8 +394,8 @@ TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
        kNoBound, false, "page"},
       {"over the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 3, false,
        "pag"},
-      {"exactly the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 4,
-       false, "page"},
+      {"exactly the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 4, false,
+       "page"},
       {"a silent server", ScriptedReply{.silent = true}, kNoBound, false, ""},
       {"nothing listening", std::nullopt, kNoBound, false, ""},
   };
@@ -422,8 +422,8 @@ TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
 TEST_F(FetchPageTest, FollowsA301WhereTheServerSaid) {
   static const struct {
     const char* name;
-    const char* location;  // {TARGET} stands for the other server
-    bool toTarget;         // followed to the other server, else to the same
+    const char* location;         // {TARGET} stands for the other server
+    bool toTarget;                // followed to the other server, else to the same
     const char* wantRequestLine;  // nullptr: not followed
   } kCases[] = {
       {"an absolute path", "/x", false, "GET /x HTTP/1.1"},
@@ -440,12 +440,14 @@ TEST_F(FetchPageTest, FollowsA301WhereTheServerSaid) {
     SCOPED_TRACE(c.name);
     LoopbackServer target({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
     const std::string location = Naming(c.location, target.Address(""));
-    const std::string head = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\nContent-Length: 8\r\n\r\n";
-    LoopbackServer mover({{.bytes = head + "old page"}, {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    const std::string head =
+        "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\nContent-Length: 8\r\n\r\n";
+    LoopbackServer mover(
+        {{.bytes = head + "old page"}, {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
     Text found, raw;
     bool whole = false;
     ByteBuffer body = FetchPage(setup_, mover.Address("/a/b?q=1"),
-                            {.location = &found, .noRedirect = 1, .rawHeaders = &raw, .whole = &whole});
+                                {.location = &found, .noRedirect = 1, .rawHeaders = &raw, .whole = &whole});
     EXPECT_TRUE(whole);
     if (c.wantRequestLine == nullptr) {
       EXPECT_EQ(body, Bytes("old page"));
@@ -473,12 +475,12 @@ TEST_F(FetchPageTest, ChainThatCannotGoOnEndsWithThe301) {
   Text cookies = "s=1", returned, location, raw;
   bool whole = true;
   ByteBuffer body = FetchPage(setup_, mover.Address("/p"),
-                          {.cookies = &cookies,
-                           .returnedCookies = &returned,
-                           .location = &location,
-                           .noRedirect = 1,
-                           .rawHeaders = &raw,
-                           .whole = &whole});
+                              {.cookies = &cookies,
+                               .returnedCookies = &returned,
+                               .location = &location,
+                               .noRedirect = 1,
+                               .rawHeaders = &raw,
+                               .whole = &whole});
   EXPECT_EQ(body, Bytes(""));
   EXPECT_FALSE(whole);
   EXPECT_EQ(location, Text("http://no_such!host/"));
@@ -567,7 +569,8 @@ TEST_F(FetchPageTest, ServersThatSayNothingOrRefuseGiveAnEmptyBody) {
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 
   raw = Text();
-  EXPECT_TRUE(FetchPage(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
+  EXPECT_TRUE(
+      FetchPage(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 }
 

@@ -31,8 +31,9 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 
 // Every libcurl result is judged here: true iff the call succeeded. (The
-// clean-up calls of a request that is being destroyed are the exception:
-// nothing is left to do whatever they say.)
+// exceptions are the calls that end a transfer for good, the clean-up of a
+// request that is being destroyed and the removal of a transfer that has
+// ended: nothing is left to do whatever they say.)
 bool Succeeded(CURLcode code) { return code == CURLE_OK; }
 bool Succeeded(CURLMcode code) { return code == CURLM_OK; }
 

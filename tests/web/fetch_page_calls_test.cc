@@ -23,6 +23,7 @@ struct FakeAnswer {
   std::optional<std::string> headers = kOk;  // nullopt: the query fails
   std::string body = "body";
   size_t fillerBytes = 0;  // then this many 'f' bytes
+  bool cut = false;        // the read that ends the body reports the answer cut
 };
 
 class FakeHttpClient final : public HttpClient {
@@ -71,7 +72,7 @@ class FakeHttpClient final : public HttpClient {
       buffer[i] = position_ < answer_.body.size() ? answer_.body[position_] : 'f';
     }
     *bytesRead = static_cast<uint32_t>(n);
-    return true;
+    return n > 0 || !answer_.cut;
   }
 
   bool QueryRawHeaders(HttpHandle request, char* buffer, uint32_t* length) override {
@@ -252,6 +253,19 @@ TEST(FetchPageCalls, BodyStopsAtItsBound) {
   EXPECT_EQ(body.size(), 10'000u);
   EXPECT_EQ(*client.readSizes.rbegin(), kReadPieceBytes);
   EXPECT_EQ(*client.readSizes.begin(), 10'000u % kReadPieceBytes);
+}
+
+// A caller that does not ask still gets what arrived; one that asks learns
+// whether it is the whole body.
+TEST(FetchPageCalls, BodyTheClientReportsCutComesBackNotWhole) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    FakeHttpClient client({{.body = "part", .cut = cut}});
+    bool whole = cut;
+    EXPECT_EQ(FetchPage({client}, "h/", {.whole = &whole}), ByteBuffer(std::string("part")));
+    EXPECT_EQ(whole, !cut);
+    EXPECT_EQ(FetchPage({client}, "h/"), ByteBuffer(std::string("part")));
+  }
 }
 
 TEST(FetchPageCalls, FailedHeaderQueryLeavesBlanks) {

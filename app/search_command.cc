@@ -14,6 +14,7 @@
 #include "text/regex_matcher.h"
 #include "text/text.h"
 #include "web/fetch_page.h"
+#include "web/request_escape.h"
 
 namespace zarvo {
 namespace {
@@ -67,6 +68,24 @@ void EndWithout(MainWindow& window, const Text& status) {
 
 
 }  // namespace
+
+Text SearchAddress(const Text& indexHost, const Text& code) {
+  return ConcatText(indexHost, kSearchPath, EscapePathSegment(code), kSearchPathEnd);
+}
+
+SearchFetchSettings& SearchFetch() {
+  static SearchFetchSettings settings;
+  return settings;
+}
+
+SearchPage FetchSearchPage(const Text& address) {
+  const SearchFetchSettings& settings = SearchFetch();
+  CurlHttpClient client(settings.client);
+  const FetchSetup setup{.client = client, .bodyLimit = settings.bodyLimit, .timeLimit = settings.timeLimit};
+  SearchPage page;
+  page.body = FetchPage(setup, address, {.rawHeaders = &page.rawHeaders, .whole = &page.whole});
+  return page;
+}
 
 Text PageText(ByteBuffer body, const Text& rawHeaders) {
   const PageConversion conversion = ChoosePageConversion(body, rawHeaders);
@@ -148,16 +167,15 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   // complete search before this one goes on.
   window.ProcessPendingEvents();
 
-  const Text address = ConcatText(Hosts().indexHost, kSearchPath, window.EditText(), kSearchPathEnd);
-  // Only the address goes out; the raw headers come back, so that the page
-  // is converted by what the fetch did and what the page declares. The page
-  // passes through no hidden text control: a control would lay out
+  // The raw headers come back with the body, so that the page is converted
+  // by what the fetch did and what the page declares. A cut page is
+  // dropped: a list of its first rows would pass for a finished search.
+  // The page passes through no hidden text control: a control would lay out
   // megabytes of text that nobody sees, when all the search needs of it is
   // the page with every line break as CR LF, which this step gives in place.
-  Text rawHeaders;
-  ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
-                              nullptr, std::nullopt, &rawHeaders);
-  Text subject = WithCrLfLineBreaks(PageText(std::move(body), rawHeaders));
+  SearchPage page = FetchSearchPage(SearchAddress(Hosts().indexHost, window.EditText()));
+  if (!page.whole) page.body = ByteBuffer();
+  Text subject = WithCrLfLineBreaks(PageText(std::move(page.body), page.rawHeaders));
 
   window.ClearRows();
   ShowRowCount(window);

@@ -22,6 +22,7 @@
 #include "text/text.h"
 #include "web/curl_http_client.h"
 #include "web/fetch_page.h"
+#include "web/request_escape.h"
 
 namespace zarvo {
 namespace {
@@ -77,17 +78,16 @@ void EndWithout(MainWindow& window, const Text& status) {
 // reader's press) that comes while it runs is kept and runs after it.
 HeldInput* runningSearch = nullptr;
 
-// Runs `fetch` on a thread of its own and the window's events meanwhile,
-// with the user's input held back: the window paints, its timer ticks, the
-// window manager and the accessibility bus are answered, and closing the
-// window ends the fetch at once (the client's wait hook stops it within
-// kWaitCallPeriod). Returns what `fetch` returned, once it has returned.
-ByteBuffer FetchWhileWindowRuns(MainWindow& window, HeldInput& held,
-                                const std::function<ByteBuffer(const FetchSetup&)>& fetch) {
+// Fetches `address` on a thread of its own and runs the window's events
+// meanwhile, with the user's input held back: the window paints, its timer
+// ticks, the window manager and the accessibility bus are answered, and
+// closing the window ends the fetch at once (the client's wait hook stops it
+// within kWaitCallPeriod). Returns the page once the fetch has returned.
+SearchPage FetchWhileWindowRuns(MainWindow& window, HeldInput& held, const Text& address) {
   std::atomic<bool> stop = false;
-  CurlHttpClient client({.whileWaiting = [&stop] { return !stop.load(); }});
-  ByteBuffer body;
-  std::unique_ptr<QThread> worker(QThread::create([&] { body = fetch(FetchSetup{client}); }));
+  SearchPage page;
+  std::unique_ptr<QThread> worker(
+      QThread::create([&] { page = FetchSearchPage(address, [&stop] { return !stop.load(); }); }));
   QEventLoop wait;
   QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
   held.SetHolding(true);
@@ -97,10 +97,30 @@ ByteBuffer FetchWhileWindowRuns(MainWindow& window, HeldInput& held,
   stop = true;
   worker->wait();
   held.SetHolding(false);
-  return body;
+  return page;
 }
 
 }  // namespace
+
+Text SearchAddress(const Text& indexHost, const Text& code) {
+  return ConcatText(indexHost, kSearchPath, EscapePathSegment(code), kSearchPathEnd);
+}
+
+SearchFetchSettings& SearchFetch() {
+  static SearchFetchSettings settings;
+  return settings;
+}
+
+SearchPage FetchSearchPage(const Text& address, std::function<bool()> whileWaiting) {
+  const SearchFetchSettings& settings = SearchFetch();
+  CurlSettings clientSettings = settings.client;
+  if (whileWaiting) clientSettings.whileWaiting = std::move(whileWaiting);
+  CurlHttpClient client(clientSettings);
+  const FetchSetup setup{.client = client, .bodyLimit = settings.bodyLimit, .timeLimit = settings.timeLimit};
+  SearchPage page;
+  page.body = FetchPage(setup, address, {.rawHeaders = &page.rawHeaders, .whole = &page.whole});
+  return page;
+}
 
 Text PageText(ByteBuffer body, const Text& rawHeaders) {
   const PageConversion conversion = ChoosePageConversion(body, rawHeaders);
@@ -195,24 +215,21 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   // among them runs its search once this one has ended.
   window.ProcessPendingEvents();
 
-  const Text address = ConcatText(Hosts().indexHost, kSearchPath, window.EditText(), kSearchPathEnd);
-  // Only the address goes out; the raw headers come back, so that the page
-  // is converted by what the fetch did and what the page declares. The page
-  // passes through no hidden text control: a control would lay out
+  // The raw headers come back with the body, so that the page is converted
+  // by what the fetch did and what the page declares. A cut page is
+  // dropped: a list of its first rows would pass for a finished search.
+  // The page passes through no hidden text control: a control would lay out
   // megabytes of text that nobody sees, when all the search needs of it is
   // the page with every line break as CR LF, which this step gives in place.
-  Text rawHeaders;
-  ByteBuffer body = FetchWhileWindowRuns(window, held, [&](const FetchSetup& setup) {
-    return FetchPage(setup, address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
-                     nullptr, std::nullopt, &rawHeaders);
-  });
+  SearchPage page = FetchWhileWindowRuns(window, held, SearchAddress(Hosts().indexHost, window.EditText()));
   if (window.QuitRequested()) {
     // The window has closed: nothing is left to show the page in.
     held.Discard();
     window.SetTimerPeriod(kTimerStopped);
     return;
   }
-  Text subject = WithCrLfLineBreaks(PageText(std::move(body), rawHeaders));
+  if (!page.whole) page.body = ByteBuffer();
+  Text subject = WithCrLfLineBreaks(PageText(std::move(page.body), page.rawHeaders));
 
   window.ClearRows();
   ShowRowCount(window);

@@ -279,6 +279,10 @@ struct LoopbackServer::State {
       } else if (WriteReply(peer, reply)) {
         if (reply.after == ScriptedReply::After::kHoldOpen) {
           DrainUntilClosed(peer, -1);
+        } else if (reply.reset) {
+          // Closing with a zero linger time sends RST, not FIN.
+          linger abort{.l_onoff = 1, .l_linger = 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         } else {
           if (peer.ssl != nullptr) SSL_shutdown(peer.ssl);  // close_notify; the peer's is not awaited
           shutdown(fd, SHUT_WR);

@@ -38,6 +38,7 @@ struct Outcome {
   bool sent = false;
   std::string body;
   size_t largestPiece = 0;
+  bool complete = false;  // what the read that delivered 0 returned
   bool queried = false;
   std::string headers;
   HttpBudget budget;
@@ -55,7 +56,12 @@ Outcome Perform(CurlHttpClient& client, int32_t port, const Exchange& e) {
   out.sent = client.SendRequest(request, e.headers, e.body, out.budget);
   char piece[1024];
   uint32_t count = 0;
-  while (client.ReadFile(request, piece, sizeof piece, &count) && count > 0) {
+  for (;;) {
+    const bool read = client.ReadFile(request, piece, sizeof piece, &count);
+    if (count == 0) {
+      out.complete = read;
+      break;
+    }
     out.body.append(piece, count);
     out.largestPiece = std::max<size_t>(out.largestPiece, count);
   }
@@ -285,6 +291,36 @@ TEST(CurlHttpClient, GivesUpConnectingAfterTheConnectTimeout) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_FALSE(out.sent);
   EXPECT_FALSE(out.queried);
+}
+
+// The read that ends the body says whether the answer ended where it said
+// it would; the bytes that arrived come first either way.
+TEST(CurlHttpClient, LastReadSaysWhetherTheAnswerCameWhole) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart";
+  const struct {
+    const char* name;
+    ScriptedReply reply;
+    bool complete;
+  } cases[] = {
+      {"to its length", {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npart"}, true},
+      {"to its last chunk", {.bytes = chunked + "4\r\npart\r\n0\r\n\r\n"}, true},
+      {"to the close, without a length", {.bytes = "HTTP/1.1 200 OK\r\n\r\npart"}, true},
+      {"closed before its length", {.bytes = cut}, false},
+      {"closed before its last chunk", {.bytes = chunked + "4\r\npart\r\n"}, false},
+      {"reset before its length", {.bytes = cut, .reset = true}, false},
+      {"stalled before its length", {.bytes = cut, .after = ScriptedReply::After::kHoldOpen}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server({c.reply});
+    Outcome out = Perform(server, {});
+    EXPECT_TRUE(out.sent);
+    EXPECT_EQ(out.complete, c.complete);
+    if (!c.reply.reset) {
+      EXPECT_EQ(out.body, "part");
+    }
+  }
 }
 
 TEST(CurlHttpClient, EndsABodyThatStallsWithWhatArrived) {

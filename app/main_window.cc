@@ -34,6 +34,7 @@
 #include <string>
 #include <utility>
 
+#include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/qt_text.h"
 #include "app/result_actions.h"
@@ -129,21 +130,7 @@ constexpr int kDispatchBudgetMs = 100;
 // Events that can run a handler of the window: input, timer ticks and queued
 // calls.
 bool IsInputTimerOrQueuedCall(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-      return true;
-    default:
-      return false;
-  }
+  return IsUserInput(type) || type == QEvent::Timer || type == QEvent::MetaCall;
 }
 
 // The keys that ask for a context menu from the keyboard.
@@ -414,6 +401,8 @@ void MainWindow::ProcessPendingEvents() {
   }
   --quitGate_->dispatchDepth;
 }
+
+bool MainWindow::QuitRequested() const { return quitGate_->quitRequested; }
 
 void MainWindow::ClearRows() { rows_->Clear(); }
 

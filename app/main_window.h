@@ -86,6 +86,12 @@ class MainWindow : public QWidget {
   // loop.
   void ProcessPendingEvents();
 
+  // QuitRequested()
+  //
+  // True once the application has been asked to quit (the window was
+  // closed): whatever is still running should end without touching more.
+  bool QuitRequested() const;
+
   // ClearRows() removes every row of the result list; RowCount() is the
   // number of rows.
   void ClearRows();

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "text/byte_buffer.h"
@@ -28,14 +29,22 @@ class MainWindow;
 // RunSearch()
 //
 // Resets the progress bar, starts the timer (200 ms), writes "状态:搜索中"
-// and lets waiting events run once (a click waiting there runs a complete
-// search of its own). Then, with no event dispatched until it returns: GETs
-// SearchAddress of the index host and the code as typed (FetchSearchPage),
-// turns the page into GBK exactly once (see PageText), clears the list and
-// adds one row per match of the row pattern, in page order, with the name,
-// the size and the magnet link exactly as the page has them. A page that
-// did not arrive whole is no page: the search ends as when the fetch
-// failed, with no row and "状态:无资源,或者请重新搜索.".
+// and lets waiting events run once. Then GETs SearchAddress of the index
+// host and the code as typed (FetchSearchPage), turns the page into GBK
+// exactly once (see PageText), clears the list and adds one row per match of
+// the row pattern, in page order, with the name, the size and the magnet
+// link exactly as the page has them. A page that did not arrive whole is no
+// page: the search ends as when the fetch failed, with no row and
+// "状态:无资源,或者请重新搜索.".
+//
+// While the page is on its way the window keeps running: it paints, the
+// timer moves the bar on, the window manager and the accessibility bus are
+// answered. The user's input meanwhile is held back (see HeldInput) and runs
+// after the search, in order; so does a search asked for while one runs
+// (a click waiting when events run at the start, a screen reader's press):
+// one search at a time, each complete, in the order asked. Closing the
+// window ends the fetch at once and the search with it, leaving the list as
+// it was.
 //
 // Example: a page with three rows leaves three rows, "数量:3",
 // "状态:搜索完成." and a full bar; the timer is stopped.
@@ -93,10 +102,12 @@ struct SearchPage {
 //
 // GETs `address` on a fresh client with the settings of SearchFetch(), with
 // FetchPage's default header lines and nothing else supplied. Blocks until
-// the page is in, failed or cut.
+// the page is in, failed or cut. `whileWaiting`, when given, becomes the
+// client's wait hook (see CurlSettings): it is called while the fetch waits
+// and stops it by returning false.
 //
 // Example: FetchSearchPage(SearchAddress(Hosts().indexHost, code))
-SearchPage FetchSearchPage(const Text& address);
+SearchPage FetchSearchPage(const Text& address, std::function<bool()> whileWaiting = {});
 
 // PageText()
 //

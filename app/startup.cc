@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/main_window.h"
+
 namespace zarvo {
 namespace {
 
@@ -267,6 +269,21 @@ bool ChooseBrowserGraphics() {
     return gpu;
   }();
   return hardware;
+}
+
+int RunProgram(int argc, char** argv, const std::function<void()>& configure) {
+  PrepareApplication();
+  // The program takes no command line; Qt sees the program name only. A
+  // start with no platform to show a window on ends inside this call; one
+  // whose platform starts but shows no window ends below.
+  std::unique_ptr<QApplication> application = CreateApplication(argc > 0 ? argv[0] : nullptr);
+  if (configure) configure();
+
+  MainWindow window;
+  window.show();
+  window.activateWindow();
+  if (!FinishStartup(window)) return kStartupFailedExitCode;
+  return application->exec();
 }
 
 }  // namespace zarvo

@@ -5,6 +5,7 @@
 #ifndef ZARVO_APP_STARTUP_H_
 #define ZARVO_APP_STARTUP_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,17 @@ void PrepareApplication();
 // is dropped, StartupErrorText() goes to standard error and the process ends
 // at once with kStartupFailedExitCode (status 255).
 std::unique_ptr<QApplication> CreateApplication(const char* programName);
+
+// RunProgram()
+//
+// The whole program: prepares and creates the application, runs
+// `configure` (when given) before the window is made, shows the one window,
+// ends the start (FinishStartup()) and runs the event loop until the window
+// is closed. Returns the process's exit status: the event loop's, or
+// kStartupFailedExitCode when no window came up.
+//
+// Example: int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int RunProgram(int argc, char** argv, const std::function<void()>& configure = {});
 
 // FinishStartup()
 //

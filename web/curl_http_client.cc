@@ -233,6 +233,7 @@ struct CurlHttpClient::Request {
   std::optional<std::string> finalHeaders;  // the last complete final answer
   std::optional<Hop> nextHop;               // set when that answer is a redirect to follow
   bool moved = false;                       // bytes went out or came in since the last look
+  Clock::time_point nextWaitCall{};         // when settings.whileWaiting is due again
   curl_off_t uploaded = 0;
 
   std::string pending;  // body bytes for the reader, from `pendingRead` on
@@ -456,11 +457,25 @@ struct CurlHttpClient::Request {
       }
       Clock::time_point limit = std::min(quietUntil, budget->deadline);
       if (now >= limit) return End(Ending::kTimedOut);
-      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(limit - now, kLongestPoll));
+      if (settings.whileWaiting && now >= nextWaitCall) {
+        if (!settings.whileWaiting()) return Stop();
+        now = Clock::now();
+        nextWaitCall = now + kWaitCallPeriod;
+      }
+      Clock::duration longest = kLongestPoll;
+      if (settings.whileWaiting) longest = std::max<Clock::duration>(nextWaitCall - now, Clock::duration::zero());
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(limit - now, longest));
       if (!Succeeded(curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr))) {
         return End(Ending::kFailed);
       }
     }
+  }
+
+  // The caller's wait hook said stop: the transfer ends, and so does its
+  // budget.
+  void Stop() {
+    End(Ending::kFailed);
+    budget->requestsLeft = 0;
   }
 
   uint32_t Read(char* buffer, uint32_t size) {

@@ -363,16 +363,23 @@ TEST_F(SearchTest, ShowsSearchingBeforeTheRequestWithThePreviousRows) {
   EXPECT_EQ(Rows(), (std::vector<ListRow>{{"new", "1 GB", kLinkB}}));
 }
 
-// A second click that waits while the first search starts runs a whole
-// search inside it; then the first goes on with its own fetch, so the list
-// ends with the rows of the last fetch.
-TEST_F(SearchTest, DoubleClickOnTheButtonFetchesTwice) {
+// A second click that waits while the first search starts does not run
+// inside it: its search runs once the first has ended, with a fetch of its
+// own, so the list ends with the rows of the last fetch.
+TEST_F(SearchTest, DoubleClickOnTheButtonFetchesTwiceOneAfterTheOther) {
   OpenWindow({{.bytes = HttpReply(ResultPage(Row("first fetch", "1", kLinkA)))},
               {.bytes = HttpReply(ResultPage(Row("second fetch", "2", kLinkB) + Row("more", "3", kLinkC)))}});
   window_->编辑框1->setText("ABC");
-  QTimer::singleShot(0, window_.get(), [&] { QTest::mouseClick(window_->按钮1, Qt::LeftButton); });
+  size_t requestsInside = 99;
+  QTimer::singleShot(0, window_.get(), [&] {
+    QTest::mouseClick(window_->按钮1, Qt::LeftButton);
+    requestsInside = index_->ConnectionCount();
+  });
   QTest::mouseClick(window_->按钮1, Qt::LeftButton);
+  EXPECT_EQ(requestsInside, 0u);  // the waiting click fetched nothing itself
+  EXPECT_EQ(index_->ConnectionCount(), 1u);
 
+  ASSERT_TRUE(WaitUntil([&] { return window_->RowCount() == 2; }));
   EXPECT_EQ(index_->ConnectionCount(), 2u);
   EXPECT_EQ(Rows(), (std::vector<ListRow>{{"second fetch", "2", kLinkB}, {"more", "3", kLinkC}}));
   EXPECT_EQ(window_->StatusText(0), Text(Gbk("数量:2")));

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct ScriptedReply {
   // that reads slowly but steadily; the rest as fast as it comes.
   std::chrono::milliseconds bodyReadPause{0};
   size_t slowBodyBytes = 0;
+  // Set: called on the connection's thread once the request is in; the
+  // reply goes out when it returns (a slow server, or something a test does
+  // while the client waits).
+  std::function<void()> beforeReply = nullptr;
 };
 
 class LoopbackServer {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/loopback_server.h"
 
@@ -347,6 +348,75 @@ TEST(CurlHttpClient, EndsAnExchangeThatTricklesPastItsLimit) {
   EXPECT_EQ(out.body.substr(0, 5), "start");
   EXPECT_LT(out.body.size(), 1000u);  // ended long before the trickle did
   EXPECT_TRUE(out.budget.timedOut);
+}
+
+// The caller's wait hook runs on the caller's thread while the transfer
+// waits, wherever it waits (to connect, for the answer, in the middle of a
+// body, in a trickle), and a false from it ends the transfer at once with
+// what had arrived and leaves the budget with no request, so nothing more
+// goes out.
+TEST(CurlHttpClient, WaitHookRunsWhileWaitingAndCanStopTheTransfer) {
+  struct Case {
+    const char* name;
+    std::optional<ScriptedReply> reply;  // nullopt: a server that never accepts
+    bool sent;
+    std::string bodyStart;
+  };
+  const Case cases[] = {
+      {"connection never accepted", std::nullopt, false, ""},
+      {"silent server", ScriptedReply{.silent = true}, false, ""},
+      {"body that stalls",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart",
+                     .after = ScriptedReply::After::kHoldOpen},
+       true,
+       "part"},
+      {"trickle",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nstart",
+                     .fillerBytes = 100000,
+                     .filler = 't',
+                     .fillerPause = std::chrono::milliseconds(20)},
+       true,
+       "start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LoopbackServer> server;
+    std::optional<FullListener> unreachable;
+    if (c.reply) {
+      server.emplace(std::vector<ScriptedReply>{*c.reply});
+    } else {
+      unreachable.emplace();
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    int calls = 0;
+    bool elsewhere = false;
+    // Limits far beyond the test's time: only the hook can end the wait.
+    CurlHttpClient client({.connectTimeout = std::chrono::seconds(60),
+                           .idleLimit = std::chrono::seconds(60),
+                           .whileWaiting = [&] {
+                             elsewhere |= std::this_thread::get_id() != caller;
+                             return ++calls < 5;
+                           }});
+    Outcome out = Perform(client, server ? server->port() : unreachable->port(), {});
+    EXPECT_EQ(calls, 5);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(out.sent, c.sent);
+    EXPECT_TRUE(out.body.starts_with(c.bodyStart)) << out.body;
+    EXPECT_LT(out.body.size(), 1000u);
+    EXPECT_FALSE(out.budget.timedOut);
+    EXPECT_EQ(out.budget.requestsLeft, 0);
+    if (server) EXPECT_EQ(server->Requests().size(), 1u);
+  }
+}
+
+// A hook that never says stop changes nothing of the exchange.
+TEST(CurlHttpClient, WaitHookThatLetsGoChangesNothing) {
+  LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"}});
+  CurlHttpClient client({.whileWaiting = [] { return true; }});
+  Outcome out = Perform(client, server.port(), {});
+  EXPECT_TRUE(out.sent);
+  EXPECT_EQ(out.body, "hello");
+  EXPECT_EQ(out.budget.requestsLeft, kRequests - 1);
 }
 
 TEST(CurlHttpClient, RefusesWhatCannotFormARequest) {

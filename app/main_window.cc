@@ -32,7 +32,9 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/qt_text.h"
 #include "app/result_actions.h"
@@ -47,7 +49,22 @@
 namespace zarvo {
 namespace {
 
-// The window's outer size, frame and title bar included.
+// The window's geometry, in one rule. Its outer size is fixed, frame and
+// title bar included; the client area is what the frame leaves of it, and
+// that differs between window managers, compositors (Qt's own title bar on
+// Wayland) and scales. The children follow the client area:
+// - the search row keeps its places from the top-left corner;
+// - the status bar lies along the bottom kStatusBarHeight pixels across the
+//   whole width, the progress bar centred in it over the third panel;
+// - the tab control takes everything between: from kTabsTop down to the
+//   status bar, from one pixel left of the client area to two pixels short
+//   of its right edge;
+// - each page's control keeps its margins inside the tab control.
+// In a client area of 650 x 455 (a frame of 30 pixels in all, as the
+// design's) every place is the design's: tab control -1, 35, 649 x 400,
+// list 5, 22, 638 x 375, browser 5, 24, 636 x 371, status bar 0, 435,
+// 650 x 20. openbox at scale 1 leaves 650 x 464: the tab control and the
+// page controls are 9 pixels taller there, and meet the status bar.
 constexpr int kOuterWidth = 652;
 constexpr int kOuterHeight = 485;
 
@@ -70,10 +87,39 @@ constexpr int kProgressHeight = 10;
 constexpr int kProgressShownMax = 100;
 constexpr int kProgressStoredMax = 32767;
 
-// Places inside 选择夹1 of the control on each page (relative to the tab
-// control's own top-left corner, not to the page).
-constexpr QRect kListPlace(5, 22, 638, 375);
-constexpr QRect kBrowserPlace(5, 24, 636, 371);
+// The tab control's left edge and top; how far it stops short of the
+// client area's right edge.
+constexpr int kTabsLeft = -1;
+constexpr int kTabsTop = 35;
+constexpr int kTabsRightGap = 2;
+
+// Each page's control inside 选择夹1 (relative to the tab control's own
+// top-left corner, not to the page): its left and top edge, and its gaps to
+// the tab control's right and bottom edges.
+constexpr QMargins kListMargins(5, 22, 6, 3);
+constexpr QMargins kBrowserMargins(5, 24, 8, 5);
+
+// Where the children go in a client area of size `client`.
+struct ClientLayout {
+  QRect tabs;       // in the client area
+  QRect list;       // in 选择夹1
+  QRect browser;    // in 选择夹1
+  QRect statusBar;  // in the client area
+  QRect progress;   // in the client area
+};
+
+ClientLayout LayOut(QSize client) {
+  ClientLayout layout;
+  layout.statusBar = QRect(0, client.height() - kStatusBarHeight, client.width(), kStatusBarHeight);
+  layout.tabs = QRect(QPoint(kTabsLeft, kTabsTop),
+                      QPoint(client.width() - 1 - kTabsRightGap, layout.statusBar.top() - 1));
+  const QRect inTabs(QPoint(0, 0), layout.tabs.size());
+  layout.list = inTabs.marginsRemoved(kListMargins);
+  layout.browser = inTabs.marginsRemoved(kBrowserMargins);
+  layout.progress = QRect(kProgressLeft, layout.statusBar.top() + (kStatusBarHeight - kProgressHeight) / 2,
+                          kProgressWidth, kProgressHeight);
+  return layout;
+}
 
 constexpr int kColumnWidths[ResultListModel::kColumns] = {100, 80, 450};
 
@@ -84,21 +130,7 @@ constexpr int kDispatchBudgetMs = 100;
 // Events that can run a handler of the window: input, timer ticks and queued
 // calls.
 bool IsInputTimerOrQueuedCall(QEvent::Type type) {
-  switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::Timer:
-    case QEvent::MetaCall:
-      return true;
-    default:
-      return false;
-  }
+  return IsUserInput(type) || type == QEvent::Timer || type == QEvent::MetaCall;
 }
 
 // The keys that ask for a context menu from the keyboard.
@@ -235,7 +267,6 @@ void MainWindow::CreateTabs() {
   选择夹1->setObjectName(QStringLiteral("选择夹1"));
   选择夹1->setFocusPolicy(Qt::NoFocus);
   选择夹1->tabBar()->setFocusPolicy(Qt::NoFocus);
-  选择夹1->setGeometry(-1, 35, 649, 400);
 
   auto* searchPage = new QWidget;
   auto* playPage = new QWidget;
@@ -279,6 +310,11 @@ void MainWindow::CreateTabs() {
   // with StartBrowser().
   超文本浏览框1 = new QWebEngineView(playPage);
   超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
+  // No menu of the browser's own: its navigation (back, forward, reload)
+  // would leave the address that the window alone sets, and saving a page
+  // or viewing its source have nowhere to go in a program that writes no
+  // files and has no other window. A right click is the page's own.
+  超文本浏览框1->setContextMenuPolicy(Qt::NoContextMenu);
   initialAddress_ =
       QUrl(ToQString(ConcatText("http://", Hosts().playbackHost, "/api.html")), QUrl::TolerantMode);
 
@@ -309,7 +345,7 @@ void MainWindow::CreateStatusBar() {
   进度条1->setValue(0);
   进度条1->setTextVisible(false);
   进度条1->setFocusPolicy(Qt::NoFocus);
-  PlaceStatusBar();
+  PlaceChildren();
 }
 
 void MainWindow::CreateHiddenControls() {
@@ -318,22 +354,27 @@ void MainWindow::CreateHiddenControls() {
 
   菜单 = new QMenu(QStringLiteral("菜单"), this);
   菜单->setObjectName(QStringLiteral("菜单"));
-  items_[0] = 菜单->addAction(QStringLiteral("复制"));
-  items_[1] = 菜单->addAction(QStringLiteral("下载"));
-  items_[2] = 菜单->addAction(QStringLiteral("播放"));
-  // An item counts as chosen when it is triggered, whether by the mouse, the
-  // keyboard or an assistive tool pressing it; the menu then closes.
-  for (QAction* item : items_) {
-    connect(item, &QAction::triggered, 菜单, [this, item] {
-      chosenItem_ = item;
-      菜单->hide();
-    });
-  }
+  复制项_ = 菜单->addAction(QStringLiteral("复制"));
+  下载项_ = 菜单->addAction(QStringLiteral("下载"));
+  播放项_ = 菜单->addAction(QStringLiteral("播放"));
 }
 
 void MainWindow::ConnectHandlers() {
   connect(按钮1, &QPushButton::clicked, this, [this] { RunSearch(*this); });
   connect(时钟1, &QTimer::timeout, this, [this] { AdvanceProgress(*this); });
+  // An item counts as chosen when it is triggered, whether by the mouse, the
+  // keyboard or an assistive tool pressing it; the menu then closes, and
+  // PopUpMenuAt() runs the item's handler once its caller has returned.
+  const struct {
+    QAction* item;
+    MenuItemHandler handler;
+  } items[] = {{复制项_, CopyMagnetLink}, {下载项_, OpenMagnetLink}, {播放项_, PlayMagnetLink}};
+  for (const auto& [item, handler] : items) {
+    connect(item, &QAction::triggered, 菜单, [this, handler = handler] {
+      chosenHandler_ = handler;
+      菜单->hide();
+    });
+  }
 }
 
 void MainWindow::HandleWindowCreated() {
@@ -363,6 +404,8 @@ void MainWindow::ProcessPendingEvents() {
   }
   --quitGate_->dispatchDepth;
 }
+
+bool MainWindow::QuitRequested() const { return quitGate_->quitRequested; }
 
 void MainWindow::ClearRows() { rows_->Clear(); }
 
@@ -394,15 +437,11 @@ void MainWindow::ShowPopupMenuAtSelection() {
 }
 
 void MainWindow::PopUpMenuAt(QPoint topLeft) {
-  chosenItem_ = nullptr;
+  chosenHandler_ = nullptr;
   菜单->exec(topLeft);
   // The item's handler is an event of its own: it runs once whoever showed
   // the menu has returned to the event loop.
-  void (*handler)(MainWindow&) = nullptr;
-  if (chosenItem_ == items_[0]) handler = CopyMagnetLink;
-  if (chosenItem_ == items_[1]) handler = OpenMagnetLink;
-  if (chosenItem_ == items_[2]) handler = PlayMagnetLink;
-  chosenItem_ = nullptr;
+  const MenuItemHandler handler = std::exchange(chosenHandler_, nullptr);
   if (handler) {
     QMetaObject::invokeMethod(this, [this, handler] { handler(*this); }, Qt::QueuedConnection);
   }
@@ -458,15 +497,13 @@ void MainWindow::StartBrowser(const QUrl& address) {
   超文本浏览框1->setUrl(address);
 }
 
-void MainWindow::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+void MainWindow::StartBrowserAfterFirstPaint() {
+  if (browserScheduled_) return;
+  browserScheduled_ = true;
   // Starting the browser engine takes longer than everything else at
-  // start-up; it starts right after the window's first paint, so the window
+  // start-up; it starts once the window has been painted, so the window
   // shows at once and the browser loads its first page meanwhile.
-  if (!browserScheduled_) {
-    browserScheduled_ = true;
-    QTimer::singleShot(0, this, [this] { StartBrowser(initialAddress_); });
-  }
+  QTimer::singleShot(0, this, [this] { StartBrowser(initialAddress_); });
 }
 
 void MainWindow::SetCurrentPage(int index) {
@@ -479,7 +516,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Expose:
     case QEvent::Move:
-      if (watched == windowHandle()) FitOuterSize();
+      if (watched == windowHandle()) {
+        FitOuterSize();
+        // Qt paints an exposed window before the expose event returns: a
+        // call queued here runs after the window's first paint.
+        if (event->type() == QEvent::Expose && windowHandle()->isExposed()) StartBrowserAfterFirstPaint();
+      }
       return false;
     case QEvent::Resize:
       if (auto* page = qobject_cast<QWidget*>(watched); page && IsTabPage(page)) PlacePageControl(page);
@@ -563,7 +605,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  PlaceStatusBar();
+  PlaceChildren();
 }
 
 void MainWindow::FitOuterSize() {
@@ -581,20 +623,23 @@ void MainWindow::SetOuterGeometry(QPoint outerTopLeft, QMargins frame) {
   setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), client));
 }
 
-void MainWindow::PlaceStatusBar() {
+void MainWindow::PlaceChildren() {
   if (!状态条1) return;
-  状态条1->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
-  进度条1->setGeometry(kProgressLeft, 状态条1->y() + (kStatusBarHeight - kProgressHeight) / 2,
-                       kProgressWidth, kProgressHeight);
+  const ClientLayout layout = LayOut(size());
+  选择夹1->setGeometry(layout.tabs);
+  状态条1->setGeometry(layout.statusBar);
+  进度条1->setGeometry(layout.progress);
   进度条1->raise();
+  for (int page = 0; page < 选择夹1->count(); ++page) PlacePageControl(选择夹1->widget(page));
 }
 
 void MainWindow::PlacePageControl(QWidget* page) {
+  const ClientLayout layout = LayOut(size());
   QPoint pageOrigin = page->mapTo(选择夹1, QPoint(0, 0));
   if (超级列表框1 && 超级列表框1->parentWidget() == page) {
-    超级列表框1->setGeometry(kListPlace.translated(-pageOrigin));
+    超级列表框1->setGeometry(layout.list.translated(-pageOrigin));
   } else if (超文本浏览框1 && 超文本浏览框1->parentWidget() == page) {
-    超文本浏览框1->setGeometry(kBrowserPlace.translated(-pageOrigin));
+    超文本浏览框1->setGeometry(layout.browser.translated(-pageOrigin));
   }
 }
 

@@ -86,6 +86,12 @@ class MainWindow : public QWidget {
   // loop.
   void ProcessPendingEvents();
 
+  // QuitRequested()
+  //
+  // True once the application has been asked to quit (the window was
+  // closed): whatever is still running should end without touching more.
+  bool QuitRequested() const;
+
   // ClearRows() removes every row of the result list; RowCount() is the
   // number of rows.
   void ClearRows();
@@ -170,7 +176,6 @@ class MainWindow : public QWidget {
   // handlers below.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -184,9 +189,10 @@ class MainWindow : public QWidget {
   void ConnectHandlers();
   void HandleWindowCreated();
   void StartBrowser(const QUrl& address);
+  void StartBrowserAfterFirstPaint();
   void FitOuterSize();
   void SetOuterGeometry(QPoint outerTopLeft, QMargins frame);
-  void PlaceStatusBar();
+  void PlaceChildren();
   void PlacePageControl(QWidget* page);
   bool IsInWindow(QObject* object) const;
   bool IsTabPage(const QWidget* widget) const;
@@ -199,8 +205,12 @@ class MainWindow : public QWidget {
   ResultListModel* rows_ = nullptr;
   QuitGate* quitGate_ = nullptr;
   QLabel* panels_[3] = {};
-  QAction* items_[3] = {};
-  QAction* chosenItem_ = nullptr;  // the item triggered while the menu is up
+  // The handler of a menu item, run with the window.
+  using MenuItemHandler = void (*)(MainWindow&);
+  QAction* 复制项_ = nullptr;
+  QAction* 下载项_ = nullptr;
+  QAction* 播放项_ = nullptr;
+  MenuItemHandler chosenHandler_ = nullptr;  // of the item triggered while the menu is up
   QWebEngineProfile* browserProfile_ = nullptr;
   QUrl initialAddress_;
   bool browserScheduled_ = false;

@@ -28,11 +28,13 @@ inline constexpr size_t kMetaCharsetSearchBytes = 1024;
 // raw headers of the answer it came with. The first rule that applies:
 //
 //   1. The fetch has converted it (DeclaresUtf8Charset: "charset=utf-8"
-//      exactly, in the headers or in the first 499 bytes): kUseAsIs,
-//      whatever its bytes, so a page is never converted twice.
-//   2. It declares its charset: in the Content-Type header line, or else in
-//      a <meta> tag that starts within the first 1024 bytes. The name is
-//      read in any case, with or without quotes.
+//      exactly, in the headers, or in the first 499 bytes while the headers
+//      name no other charset): kUseAsIs, whatever its bytes, so a page is
+//      never converted twice.
+//   2. It declares its charset: in the Content-Type header line (the last
+//      that names one: HeaderCharset), or else in a <meta> tag that starts
+//      within the first 1024 bytes. The name is read in any case, with or
+//      without quotes (CharsetNamedIn).
 //        gbk, gb2312, gb18030, x-gbk, cp936 and the other names of GBK:
 //            kUseAsIs
 //        utf-8, utf8: kConvertFromUtf8
@@ -50,6 +52,7 @@ inline constexpr size_t kMetaCharsetSearchBytes = 1024;
 // Examples (headers abbreviated):
 //   "Content-Type: text/html; charset=utf-8", any body      kUseAsIs
 //   "Content-Type: text/html; charset=GBK", any body        kUseAsIs
+//     (even one with "<script charset=utf-8 ...>" near its top)
 //   "Content-Type: text/html; charset=UTF-8", any body      kConvertFromUtf8
 //   "Content-Type: text/html", body "<meta charset=\"gb2312\">…"
 //                                                          kUseAsIs

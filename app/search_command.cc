@@ -1,9 +1,18 @@
 #include "app/search_command.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/main_window.h"
 #include "app/page_conversion.h"
@@ -12,7 +21,9 @@
 #include "text/line_breaks.h"
 #include "text/regex_matcher.h"
 #include "text/text.h"
+#include "web/curl_http_client.h"
 #include "web/fetch_page.h"
+#include "web/request_escape.h"
 
 namespace zarvo {
 namespace {
@@ -64,8 +75,53 @@ void EndWithout(MainWindow& window, const Text& status) {
   window.SetTimerPeriod(kTimerStopped);
 }
 
+// The search that is running, if any: a click on "搜索" (or a screen
+// reader's press) that comes while it runs is kept and runs after it.
+HeldInput* runningSearch = nullptr;
+
+// Fetches `address` on a thread of its own and runs the window's events
+// meanwhile, with the user's input held back: the window paints, its timer
+// ticks, the window manager and the accessibility bus are answered, and
+// closing the window ends the fetch at once (the client's wait hook stops it
+// within kWaitCallPeriod). Returns the page once the fetch has returned.
+SearchPage FetchWhileWindowRuns(MainWindow& window, HeldInput& held, const Text& address) {
+  std::atomic<bool> stop = false;
+  SearchPage page;
+  std::unique_ptr<QThread> worker(
+      QThread::create([&] { page = FetchSearchPage(address, [&stop] { return !stop.load(); }); }));
+  QEventLoop wait;
+  QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
+  held.SetHolding(true);
+  worker->start();
+  // Ends when the fetch has, or at once when the program is asked to quit.
+  if (!window.QuitRequested()) wait.exec();
+  stop = true;
+  worker->wait();
+  held.SetHolding(false);
+  return page;
+}
 
 }  // namespace
+
+Text SearchAddress(const Text& indexHost, const Text& code) {
+  return ConcatText(indexHost, kSearchPath, EscapePathSegment(code), kSearchPathEnd);
+}
+
+SearchFetchSettings& SearchFetch() {
+  static SearchFetchSettings settings;
+  return settings;
+}
+
+SearchPage FetchSearchPage(const Text& address, std::function<bool()> whileWaiting) {
+  const SearchFetchSettings& settings = SearchFetch();
+  CurlSettings clientSettings = settings.client;
+  if (whileWaiting) clientSettings.whileWaiting = std::move(whileWaiting);
+  CurlHttpClient client(clientSettings);
+  const FetchSetup setup{.client = client, .bodyLimit = settings.bodyLimit, .timeLimit = settings.timeLimit};
+  SearchPage page;
+  page.body = FetchPage(setup, address, {.rawHeaders = &page.rawHeaders, .whole = &page.whole});
+  return page;
+}
 
 Text PageText(ByteBuffer body, const Text& rawHeaders) {
   const PageConversion conversion = ChoosePageConversion(body, rawHeaders);
@@ -79,27 +135,45 @@ Text PageText(ByteBuffer body, const Text& rawHeaders) {
 void RunSearch(MainWindow& window) { RunSearch(window, kRowPattern); }
 
 void RunSearch(MainWindow& window, const Text& rowPattern) {
+  if (runningSearch != nullptr) {
+    runningSearch->Defer([window = QPointer<MainWindow>(&window), rowPattern] {
+      if (window != nullptr) RunSearch(*window, rowPattern);
+    });
+    return;
+  }
+  // Input that comes during the search waits here and runs after it.
+  HeldInput held;
+  runningSearch = &held;
+  struct Ended {
+    ~Ended() { runningSearch = nullptr; }
+  } ended;
+
   // The matcher lives from here to the end of the run, on every path.
   RegexMatcher matcher;
 
   window.SetProgressPosition(kProgressEmpty);
   window.SetTimerPeriod(kTickPeriodMs);
   window.SetStatusText(kStatePanel, Status().searching);
-  // The only point where other events run; a click waiting here runs a
-  // complete search before this one goes on.
+  // Waiting events run here, so the window shows the new state; a click
+  // among them runs its search once this one has ended.
   window.ProcessPendingEvents();
 
-  const Text address = ConcatText(Hosts().indexHost, kSearchPath, window.EditText(), kSearchPathEnd);
-  // Only the address goes out; the raw headers come back, so that the page
-  // is converted by what the fetch did and what the page declares. The page
-  // passes through no hidden text control: a control would lay out
+  // The raw headers come back with the body, so that the page is converted
+  // by what the fetch did and what the page declares. A cut page is
+  // dropped: a list of its first rows would pass for a finished search.
+  // The page passes through no hidden text control: a control would lay out
   // megabytes of text that nobody sees, when all the search needs of it is
   // the page with every line break as CR LF, or what the row pattern cannot
   // tell from it (below).
-  Text rawHeaders;
-  ByteBuffer body = FetchPage(address, std::nullopt, std::nullopt, nullptr, nullptr, nullptr, nullptr, std::nullopt,
-                              nullptr, std::nullopt, &rawHeaders);
-  Text subject = PageText(std::move(body), rawHeaders);
+  SearchPage page = FetchWhileWindowRuns(window, held, SearchAddress(Hosts().indexHost, window.EditText()));
+  if (window.QuitRequested()) {
+    // The window has closed: nothing is left to show the page in.
+    held.Discard();
+    window.SetTimerPeriod(kTimerStopped);
+    return;
+  }
+  if (!page.whole) page.body = ByteBuffer();
+  Text subject = PageText(std::move(page.body), page.rawHeaders);
   // The built-in row pattern cannot tell LF from CR LF: its literal pieces
   // hold neither byte and none of its groups reaches past the end of a
   // line, so a CR written before an LF changes none of its matches or group

@@ -4,17 +4,23 @@
 //
 // A search ends in one of three ways, told in status panel 1:
 //   "状态:搜索完成."                 rows found; the bar is full
-//   "状态:无资源,或者请重新搜索."     the page held no row (or never came)
+//   "状态:无资源,或者请重新搜索."     the page held no row, never came, or
+//                                    did not arrive whole
 //   "状态:严重错误"                  the matcher rejected the row pattern
 // Panel 0 reads "数量:" and the row count once the list has been cleared,
 // and again after it has been filled.
 #ifndef ZARVO_APP_SEARCH_COMMAND_H_
 #define ZARVO_APP_SEARCH_COMMAND_H_
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "text/byte_buffer.h"
 #include "text/text_value.h"
+#include "web/curl_http_client.h"
+#include "web/fetch_page.h"
 
 namespace zarvo {
 
@@ -23,12 +29,22 @@ class MainWindow;
 // RunSearch()
 //
 // Resets the progress bar, starts the timer (200 ms), writes "状态:搜索中"
-// and lets waiting events run once (a click waiting there runs a complete
-// search of its own). Then, with no event dispatched until it returns: GETs
-// the index host, "/search/", the code as typed and "/", turns the page
-// into GBK exactly once (see PageText), clears the list and adds one row
-// per match of the row pattern, in page order, with the name, the size and
-// the magnet link exactly as the page has them.
+// and lets waiting events run once. Then GETs SearchAddress of the index
+// host and the code as typed (FetchSearchPage), turns the page into GBK
+// exactly once (see PageText), clears the list and adds one row per match of
+// the row pattern, in page order, with the name, the size and the magnet
+// link exactly as the page has them. A page that did not arrive whole is no
+// page: the search ends as when the fetch failed, with no row and
+// "状态:无资源,或者请重新搜索.".
+//
+// While the page is on its way the window keeps running: it paints, the
+// timer moves the bar on, the window manager and the accessibility bus are
+// answered. The user's input meanwhile is held back (see HeldInput) and runs
+// after the search, in order; so does a search asked for while one runs
+// (a click waiting when events run at the start, a screen reader's press):
+// one search at a time, each complete, in the order asked. Closing the
+// window ends the fetch at once and the search with it, leaving the list as
+// it was.
 //
 // Example: a page with three rows leaves three rows, "数量:3",
 // "状态:搜索完成." and a full bar; the timer is stopped.
@@ -51,6 +67,47 @@ void RunSearch(MainWindow& window, const Text& rowPattern);
 //
 // Example: position 7 becomes 8; 150 becomes 151 (the bar stays full).
 void AdvanceProgress(MainWindow& window);
+
+// SearchAddress()
+//
+// The address a search fetches: `indexHost`, "/search/", the code as one
+// path segment (EscapePathSegment) and "/". Whatever the code holds, the
+// request goes to `indexHost` and its target starts with "/search/"; a
+// server decodes the code's own bytes after it. A code of letters, digits,
+// "-", "_", inner "." and GBK characters is put in byte for byte.
+//
+// Example:
+//   SearchAddress("h:81", "ABC-001") == "h:81/search/ABC-001/"
+//   SearchAddress("h:81", "x?u=http://o/p") == "h:81/search/x%3Fu=http:%2F%2Fo%2Fp/"
+Text SearchAddress(const Text& indexHost, const Text& code);
+
+// The client settings and bounds a search's fetch runs with: the standard
+// ones, unless a test has shortened them before it searches.
+struct SearchFetchSettings {
+  CurlSettings client;
+  size_t bodyLimit = kFetchBodyLimit;
+  std::chrono::milliseconds timeLimit = kFetchTimeLimit;
+};
+SearchFetchSettings& SearchFetch();
+
+// What a search's fetch brings back: the body as FetchPage returns it, the
+// raw headers of the answer it came with, and whether it arrived whole.
+struct SearchPage {
+  ByteBuffer body;
+  Text rawHeaders;
+  bool whole = false;
+};
+
+// FetchSearchPage()
+//
+// GETs `address` on a fresh client with the settings of SearchFetch(), with
+// FetchPage's default header lines and nothing else supplied. Blocks until
+// the page is in, failed or cut. `whileWaiting`, when given, becomes the
+// client's wait hook (see CurlSettings): it is called while the fetch waits
+// and stops it by returning false.
+//
+// Example: FetchSearchPage(SearchAddress(Hosts().indexHost, code))
+SearchPage FetchSearchPage(const Text& address, std::function<bool()> whileWaiting = {});
 
 // PageText()
 //

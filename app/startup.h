@@ -5,6 +5,7 @@
 #ifndef ZARVO_APP_STARTUP_H_
 #define ZARVO_APP_STARTUP_H_
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,36 +25,57 @@ void PrepareApplication();
 
 // CreateApplication()
 //
-// The application object, named `programName`, with no other command line.
-// Unless the user chose a platform (QT_QPA_PLATFORM), it runs on X where the
-// session offers an X server (DISPLAY is set, XWayland included), falling
-// back to Wayland: only on X are the window's place, fixed frame and
-// tool-window nature the program's own rather than the compositor's. With no
-// X server but a Wayland compositor (WAYLAND_DISPLAY) it runs natively on
-// Wayland.
+// The application object, named `programName`, with no other command line,
+// and with Qt's own texts in Chinese whatever the user's locale (where Qt's
+// translations are installed; English otherwise). Unless the user chose a
+// platform (QT_QPA_PLATFORM), it runs on X where the session offers an X
+// server (DISPLAY is set, XWayland included), falling back to Wayland: only
+// on X are the window's place, fixed frame and tool-window nature the
+// program's own rather than the compositor's. With no X server but a
+// Wayland compositor (WAYLAND_DISPLAY) it runs natively on Wayland.
 //
-// When no platform can be started (no display, no platform plugin, the
-// platform refusing), Qt's own messages are dropped, StartupErrorText() goes
-// to standard error and the process ends at once with
-// kStartupFailedExitCode (status 255). Qt's messages of a start that
-// succeeds are passed on as usual.
+// From here until FinishStartup() or PassOnStartupMessages(), what Qt and
+// the platform's libraries say is held back. When no platform can be
+// started (no display, no platform plugin, the platform refusing), all of it
+// is dropped, StartupErrorText() goes to standard error and the process ends
+// at once with kStartupFailedExitCode (status 255).
 std::unique_ptr<QApplication> CreateApplication(const char* programName);
 
-// WindowCameUp()
+// RunProgram()
 //
-// True iff `window` has a window of the platform behind it after show().
-bool WindowCameUp(const QWidget& window);
+// The whole program: prepares and creates the application, runs
+// `configure` (when given) before the window is made, shows the one window,
+// ends the start (FinishStartup()) and runs the event loop until the window
+// is closed. Returns the process's exit status: the event loop's, or
+// kStartupFailedExitCode when no window came up.
+//
+// Example: int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int RunProgram(int argc, char** argv, const std::function<void()>& configure = {});
+
+// FinishStartup()
+//
+// Ends the start once `window` has been shown. When a window of the platform
+// stands behind it, passes on what was held back (PassOnStartupMessages())
+// and returns true. Otherwise drops what was held back, writes
+// StartupErrorText() to standard error, shows it in a message box where the
+// platform can show one, and returns false: the caller then ends with
+// kStartupFailedExitCode.
+bool FinishStartup(const QWidget& window);
+
+// PassOnStartupMessages()
+//
+// Passes on what Qt and the platform's libraries said since
+// CreateApplication(), except what the platforms that failed before the one
+// in use said (a fall-back from a gone X server to Wayland prints nothing),
+// and stops holding. A program without a window (the tests) calls it
+// itself after CreateApplication().
+void PassOnStartupMessages();
 
 // StartupErrorText()
 //
 // The fatal start-up message, UTF-8: "运行时出错!", CR LF CR LF,
 // "错误信息：载入启动窗口失败" and CR LF.
 std::string_view StartupErrorText();
-
-// ShowStartupError()
-//
-// Shows StartupErrorText() in a message box. Needs the application object.
-void ShowStartupError();
 
 // The exit code after a failed start.
 inline constexpr int kStartupFailedExitCode = -1;

@@ -106,6 +106,14 @@ inline bool EqualFolded(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// True iff `a` and `b` have the same length and are equal with A to Z
+// folded on every byte.
+//
+// Example: EqualFolded("Content-Type", "content-type") == true
+inline bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualFolded(a.data(), b.data(), a.size());
+}
+
 // The two characters beyond ASCII that Unicode's simple case folding, and
 // so the regular-expression engine ignoring case, takes for ASCII letters:
 // U+212A KELVIN SIGN matches k, U+017F LATIN SMALL LETTER LONG S matches s.

@@ -10,6 +10,7 @@
 
 #include "text/byte_scan.h"
 #include "web/request_escape.h"
+#include "web/resolve_location.h"
 
 namespace zarvo {
 
@@ -29,10 +30,12 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 // at least this often.
 constexpr std::chrono::milliseconds kLongestPoll{1000};
 
-// Every libcurl result is judged here: true iff the call succeeded.
+// Every libcurl result is judged here: true iff the call succeeded. (The
+// exceptions are the calls that end a transfer for good, the clean-up of a
+// request that is being destroyed and the removal of a transfer that has
+// ended: nothing is left to do whatever they say.)
 bool Succeeded(CURLcode code) { return code == CURLE_OK; }
 bool Succeeded(CURLMcode code) { return code == CURLM_OK; }
-bool Succeeded(CURLUcode code) { return code == CURLUE_OK; }
 
 bool InitCurlOnce() {
   static const bool ready = Succeeded(curl_global_init(CURL_GLOBAL_DEFAULT));
@@ -41,7 +44,7 @@ bool InitCurlOnce() {
 
 // True iff `s` equals the lower-case ASCII `lower`, with A to Z folded.
 bool IsNamed(std::string_view s, std::string_view lower) {
-  return s.size() == lower.size() && byte_scan::EqualFolded(s.data(), lower.data(), s.size());
+  return byte_scan::EqualFolded(s, lower);
 }
 
 std::string_view TrimBlanks(std::string_view s) {
@@ -78,28 +81,6 @@ struct Hop {
   std::string address;  // absolute; a relative Location is resolved against it
   bool secure = false;
 };
-
-// The hop a Location value leads to from `from`, or nullopt when it is not
-// an HTTP or HTTPS address. One parse gives the address and its scheme.
-std::optional<Hop> ResolveLocation(const Hop& from, const std::string& location) {
-  CURLU* url = curl_url();
-  if (url == nullptr) return std::nullopt;
-  std::optional<Hop> hop;
-  char* address = nullptr;
-  char* scheme = nullptr;
-  if (Succeeded(curl_url_set(url, CURLUPART_URL, from.address.c_str(), 0)) &&
-      Succeeded(curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE)) &&
-      Succeeded(curl_url_get(url, CURLUPART_URL, &address, 0)) &&
-      Succeeded(curl_url_get(url, CURLUPART_SCHEME, &scheme, 0))) {
-    bool http = IsNamed(scheme, "http");
-    bool https = IsNamed(scheme, "https");
-    if (http || https) hop = Hop{address, https};
-  }
-  curl_free(address);
-  curl_free(scheme);
-  curl_url_cleanup(url);
-  return hop;
-}
 
 // The status code of a status line ("HTTP/1.1 301 Moved" gives 301), or 0.
 int StatusCode(std::string_view line) {
@@ -163,20 +144,28 @@ std::optional<Hop> NextHop(const Hop& current, const AnswerReader& answer, uint3
       answer.location()->empty() || budget.requestsLeft <= 0) {
     return std::nullopt;
   }
-  std::optional<Hop> next = ResolveLocation(current, *answer.location());
+  std::optional<RedirectTarget> next = ResolveLocation(Text(current.address), Text(*answer.location()));
   if (!next || !MayRedirect(current.secure, next->secure, flags)) return std::nullopt;
-  return next;
+  return Hop{next->address.str(), next->secure};
 }
 
 // The header text as libcurl's list: each CR LF separated line escaped so it
 // stays one line, and "Name:" entries that keep libcurl from adding an
-// Accept, Content-Type or Expect line of its own.
+// Accept, Content-Type or Expect line of its own. nullptr when a line
+// cannot be added.
 curl_slist* HeaderList(std::string_view headers) {
   curl_slist* list = nullptr;
   bool hasAccept = false, hasContentType = false, hasExpect = false;
-  auto add = [&list](const std::string& line) {
-    curl_slist* longer = curl_slist_append(list, line.c_str());
-    if (longer != nullptr) list = longer;
+  bool complete = true;
+  // A line that cannot be added fails the whole list: a request without
+  // one of its lines (its Cookie line, say) must not go out.
+  auto add = [&list, &complete](const std::string& line) {
+    curl_slist* longer = complete ? curl_slist_append(list, line.c_str()) : nullptr;
+    if (longer != nullptr) {
+      list = longer;
+    } else {
+      complete = false;
+    }
   };
   while (!headers.empty()) {
     size_t end = headers.find("\r\n");
@@ -197,6 +186,10 @@ curl_slist* HeaderList(std::string_view headers) {
   if (!hasAccept) add("Accept:");
   if (!hasContentType) add("Content-Type:");
   if (!hasExpect) add("Expect:");
+  if (!complete) {
+    curl_slist_free_all(list);
+    return nullptr;
+  }
   return list;
 }
 
@@ -233,12 +226,14 @@ struct CurlHttpClient::Request {
   std::string body;
   bool attached = false;  // the easy handle is in the multi handle
   bool finished = false;  // no more body bytes will come
+  bool failed = false;    // and the answer ended before it was complete
 
   Hop hop;
   AnswerReader answer;
   std::optional<std::string> finalHeaders;  // the last complete final answer
   std::optional<Hop> nextHop;               // set when that answer is a redirect to follow
   bool moved = false;                       // bytes went out or came in since the last look
+  Clock::time_point nextWaitCall{};         // when settings.whileWaiting is due again
   curl_off_t uploaded = 0;
 
   std::string pending;  // body bytes for the reader, from `pendingRead` on
@@ -371,7 +366,7 @@ struct CurlHttpClient::Request {
 
   // Moves on to `nextHop`; false when that cannot be set up.
   bool FollowRedirect() {
-    Detach();
+    if (!Detach()) return false;
     // A fresh handle per hop: libcurl counts retries on dead reused
     // connections per handle, and a chain of hops must not use them up.
     CURL* fresh = curl_easy_duphandle(easy);
@@ -403,26 +398,43 @@ struct CurlHttpClient::Request {
     return attached;
   }
 
-  void Detach() {
-    if (attached) curl_multi_remove_handle(multi, easy);
+  // False when the handle could not be taken out: it must then not be
+  // used for another hop.
+  bool Detach() {
+    bool ok = !attached || Succeeded(curl_multi_remove_handle(multi, easy));
     attached = false;
+    return ok;
   }
 
-  // Ends the transfer; `timedOut` says a time limit ended it.
-  void End(bool timedOut) {
+  // How a transfer ended.
+  enum class Ending {
+    kComplete,  // the answer ended where it said it would
+    kFailed,    // closed, reset or broken before that
+    kTimedOut,  // the deadline, the idle limit or the connect timeout
+  };
+
+  void End(Ending ending) {
     Detach();
     finished = true;
-    if (timedOut) budget->timedOut = true;
+    failed = ending != Ending::kComplete;
+    if (ending == Ending::kTimedOut) budget->timedOut = true;
   }
 
-  // Looks at transfers that ended: follows a redirect or marks the end.
+  // Looks at transfers that ended: follows a redirect or marks the end. The
+  // transfer's own result says whether the answer came whole: libcurl
+  // reports a body cut before its length or its last chunk as an error.
   void CollectEnded() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURLcode result = message->data.result;
-      bool follow = Succeeded(result) && nextHop.has_value();
-      if (!follow || !FollowRedirect()) End(result == CURLE_OPERATION_TIMEDOUT);
+      if (!Succeeded(result)) {
+        End(result == CURLE_OPERATION_TIMEDOUT ? Ending::kTimedOut : Ending::kFailed);
+      } else if (!nextHop) {
+        End(Ending::kComplete);
+      } else if (!FollowRedirect()) {
+        End(Ending::kFailed);
+      }
     }
   }
 
@@ -435,7 +447,7 @@ struct CurlHttpClient::Request {
     moved = false;
     while (!finished && !ready()) {
       int running = 0;
-      if (!Succeeded(curl_multi_perform(multi, &running))) return End(false);
+      if (!Succeeded(curl_multi_perform(multi, &running))) return End(Ending::kFailed);
       CollectEnded();
       if (finished || ready()) return;
       Clock::time_point now = Clock::now();
@@ -444,10 +456,26 @@ struct CurlHttpClient::Request {
         quietUntil = now + settings.idleLimit;
       }
       Clock::time_point limit = std::min(quietUntil, budget->deadline);
-      if (now >= limit) return End(true);
-      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(limit - now, kLongestPoll));
-      if (!Succeeded(curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr))) return End(false);
+      if (now >= limit) return End(Ending::kTimedOut);
+      if (settings.whileWaiting && now >= nextWaitCall) {
+        if (!settings.whileWaiting()) return Stop();
+        now = Clock::now();
+        nextWaitCall = now + kWaitCallPeriod;
+      }
+      Clock::duration longest = kLongestPoll;
+      if (settings.whileWaiting) longest = std::max<Clock::duration>(nextWaitCall - now, Clock::duration::zero());
+      auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(limit - now, longest));
+      if (!Succeeded(curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr))) {
+        return End(Ending::kFailed);
+      }
     }
+  }
+
+  // The caller's wait hook said stop: the transfer ends, and so does its
+  // budget.
+  void Stop() {
+    End(Ending::kFailed);
+    budget->requestsLeft = 0;
   }
 
   uint32_t Read(char* buffer, uint32_t size) {
@@ -457,7 +485,7 @@ struct CurlHttpClient::Request {
       if (paused) {
         paused = false;
         // May hand over the held bytes at once.
-        if (!Succeeded(curl_easy_pause(easy, CURLPAUSE_CONT))) End(false);
+        if (!Succeeded(curl_easy_pause(easy, CURLPAUSE_CONT))) End(Ending::kFailed);
       }
       Pump([this] { return Unread() > 0 || paused; });
     }
@@ -533,6 +561,7 @@ bool CurlHttpClient::SendRequest(HttpHandle handle, const Text& headers, std::st
   if (!request->Start(headers.view(), body, budget)) {
     request->budget = &budget;
     request->finished = true;
+    request->failed = true;
     return false;
   }
   request->Pump([request] { return request->finalHeaders.has_value() && !request->nextHop.has_value(); });
@@ -544,7 +573,7 @@ bool CurlHttpClient::ReadFile(HttpHandle handle, char* buffer, uint32_t size, ui
   *bytesRead = 0;
   if (request == nullptr || request->budget == nullptr) return false;
   *bytesRead = request->Read(buffer, size);
-  return true;
+  return *bytesRead > 0 || !request->failed;
 }
 
 bool CurlHttpClient::QueryRawHeaders(HttpHandle handle, char* buffer, uint32_t* length) {

@@ -18,6 +18,10 @@
 //     delivers 0 and the budget says it timed out.
 //   - HTTPS checks the server's certificate and name against the system's
 //     certificate store, or against `trustedCertificates` alone when given.
+//   - While a transfer waits for the network, `whileWaiting` (when set) is
+//     called on the calling thread at least every kWaitCallPeriod. When it
+//     returns false the transfer ends as a failure and the budget has no
+//     request left, so nothing more goes out for that caller.
 //
 // Environment: no proxy variable is read. Direct access uses no proxy
 // whatever http_proxy, HTTPS_PROXY or ALL_PROXY say, and a named proxy is
@@ -36,11 +40,13 @@
 // Example:
 //   CurlHttpClient client;                       // the settings below
 //   CurlHttpClient quick({.idleLimit = std::chrono::milliseconds(200)});
+//   CurlHttpClient stoppable({.whileWaiting = [&stop] { return !stop.load(); }});
 #ifndef ZARVO_WEB_CURL_HTTP_CLIENT_H_
 #define ZARVO_WEB_CURL_HTTP_CLIENT_H_
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,6 +60,7 @@ namespace zarvo {
 
 inline constexpr std::chrono::milliseconds kConnectTimeout{15'000};
 inline constexpr std::chrono::milliseconds kIdleLimit{30'000};
+inline constexpr std::chrono::milliseconds kWaitCallPeriod{50};
 
 struct CurlSettings {
   std::chrono::milliseconds connectTimeout = kConnectTimeout;
@@ -61,6 +68,9 @@ struct CurlSettings {
   // PEM certificates that HTTPS servers are checked against instead of the
   // system's store; empty: the system's store.
   std::string trustedCertificates = "";
+  // Called while a transfer waits; false ends it (see above). Empty: the
+  // transfer waits undisturbed.
+  std::function<bool()> whileWaiting = nullptr;
 };
 
 class CurlHttpClient final : public HttpClient {

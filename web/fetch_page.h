@@ -6,8 +6,9 @@
 // declares "charset=utf-8" from UTF-8 to GBK.
 //
 // The call blocks until it is done. It keeps nothing between calls. No
-// failure is reported: a request that cannot be opened gives an empty body,
-// and a send, read or header query that fails leaves what it left.
+// failure is reported but one: a request that cannot be opened gives an
+// empty body, and a send, read or header query that fails leaves what it
+// left; a caller that asks (`whole`) learns whether the body came whole.
 #ifndef ZARVO_WEB_FETCH_PAGE_H_
 #define ZARVO_WEB_FETCH_PAGE_H_
 
@@ -39,7 +40,7 @@ inline constexpr uint32_t kRawHeaderBufferBytes = 5000;
 // goes out), so its memory stays near one body whatever the chain.
 //
 // kFetchBodyLimit: reading stops after this many body bytes, and the call
-//   goes on with them.
+//   goes on with them (a body cut there is not whole).
 // kFetchRequestLimit: the requests of one call, the client's own redirects
 //   and the "301" answers the call follows together. When it is reached the
 //   last answer is handed back as it is: its body, `location` holding its
@@ -51,8 +52,8 @@ inline constexpr uint32_t kRawHeaderBufferBytes = 5000;
 //   the call within 45 s.
 //
 // A transfer ended by a time limit ends the call: the answer in hand is
-// handed back with the body bytes that had arrived, and a "301" among them
-// is not followed.
+// handed back with the body bytes that had arrived (not whole), and a
+// "301" among them is not followed.
 inline constexpr size_t kFetchBodyLimit = 64 * 1024 * 1024;
 inline constexpr int32_t kFetchRequestLimit = 11;
 inline constexpr std::chrono::milliseconds kFetchTimeLimit{120'000};
@@ -70,12 +71,14 @@ struct FetchSetup {
 //
 // Fetches `address` ([http:// or https://] host [:port] [path]) and returns
 // the body, converted to GBK when "charset=utf-8" (exactly so, lower case)
-// starts within its first 499 bytes or occurs in the raw headers
-// (DeclaresUtf8Charset in web/charset_probe.h, which a caller can ask with
-// the body and `rawHeaders` to learn whether this call converted). Empty when
-// the session, connection or request cannot be opened; then no argument is
-// written. Optional inputs read as 0 or empty when omitted; omitted outputs
-// (null pointers) are not written.
+// occurs in the raw headers, or starts within the body's first 499 bytes
+// while the headers name no other charset (DeclaresUtf8Charset in
+// web/charset_probe.h, which a caller can ask with the body and
+// `rawHeaders` to learn whether this call converted). Empty when the
+// session, connection or request cannot be opened; when that happens to
+// the first request, no argument but `whole` is written. Optional inputs
+// read as 0 or empty when omitted; omitted outputs (null pointers) are not
+// written.
 //
 //   method           1: POST; anything else: GET. Non-zero sends a body.
 //   postText         the body when `postBytes` is empty.
@@ -94,17 +97,32 @@ struct FetchSetup {
 //   proxy            supplied: the proxy list "http=" + proxy (an empty
 //                    value means direct access); omitted: direct access.
 //   rawHeaders       out: the raw response headers, CR LF separated.
+//   whole            out, always written: true iff the body handed back is
+//                    the whole body of its answer: it ended where the answer
+//                    said (its length, its last chunk or, with neither, the
+//                    server's orderly close), no time limit ended it, and it
+//                    stayed below the body bound (a body of exactly the
+//                    bound counts as cut). False when no answer came.
 //
-// A "301" answer is followed when it has a non-empty Location line: the
-// next address is that value followed by the path of the current address,
-// fetched with every optional parameter supplied. An answer without one is
-// handed back like any other. A step from HTTPS down to plain HTTP is never
-// taken (MayRedirect), by the client or here.
+// A "301" answer is followed when it has a non-empty Location line. An
+// absolute "http://" or "https://" Location gets the path of the current
+// address after it (a Location of a scheme and host alone thus keeps the
+// path, and one with a path of its own gets the current path appended);
+// any other Location ("/x", "x", "//host/x") is resolved against the
+// address that answered (ResolveLocation). A Location that leads to
+// another scheme is not followed: the "301" is handed back like any other
+// answer, as one without a Location is. The next request has every
+// optional parameter supplied. A step from HTTPS down to plain HTTP is
+// never taken (MayRedirect), by the client or here. When a later request
+// of the chain cannot be opened, the call ends with an empty body and the
+// outputs hold what the "301" before it left: `location` its Location
+// value, `rawHeaders` its headers, the cookies merged with its own.
 //
-// The address reaches the request line and the Referer line with each
-// control byte and space percent-encoded (see EscapeRequestText); the
-// cookies reach the Cookie line with each control byte percent-encoded
-// (EscapeHeaderText), wherever they came from.
+// A "#" and what follows it in an address never reach a server: not in the
+// request line, not in the Referer line. The rest of the address reaches
+// them with each control byte and space percent-encoded (see
+// EscapeRequestText); the cookies reach the Cookie line with each control
+// byte percent-encoded (EscapeHeaderText), wherever they came from.
 //
 // Example:
 //   ByteBuffer page = FetchPage("index.example/search/ABC/");
@@ -115,7 +133,7 @@ ByteBuffer FetchPage(const Text& address, std::optional<int32_t> method = std::n
                      std::optional<Text> postText = std::nullopt, Text* cookies = nullptr,
                      Text* returnedCookies = nullptr, Text* extraHeaders = nullptr, Text* location = nullptr,
                      std::optional<int32_t> noRedirect = std::nullopt, ByteBuffer* postBytes = nullptr,
-                     std::optional<Text> proxy = std::nullopt, Text* rawHeaders = nullptr);
+                     std::optional<Text> proxy = std::nullopt, Text* rawHeaders = nullptr, bool* whole = nullptr);
 
 // The same on the client and bounds of `setup`; the form above runs on a
 // fresh libcurl client with the standard limits.
@@ -123,7 +141,30 @@ ByteBuffer FetchPage(const FetchSetup& setup, const Text& address, std::optional
                      std::optional<Text> postText = std::nullopt, Text* cookies = nullptr,
                      Text* returnedCookies = nullptr, Text* extraHeaders = nullptr, Text* location = nullptr,
                      std::optional<int32_t> noRedirect = std::nullopt, ByteBuffer* postBytes = nullptr,
-                     std::optional<Text> proxy = std::nullopt, Text* rawHeaders = nullptr);
+                     std::optional<Text> proxy = std::nullopt, Text* rawHeaders = nullptr, bool* whole = nullptr);
+
+// FetchPage's optional parameters by name; what is not named is omitted.
+struct FetchOptions {
+  std::optional<int32_t> method = std::nullopt;
+  std::optional<Text> postText = std::nullopt;
+  Text* cookies = nullptr;
+  Text* returnedCookies = nullptr;
+  Text* extraHeaders = nullptr;
+  Text* location = nullptr;
+  std::optional<int32_t> noRedirect = std::nullopt;
+  ByteBuffer* postBytes = nullptr;
+  std::optional<Text> proxy = std::nullopt;
+  Text* rawHeaders = nullptr;
+  bool* whole = nullptr;
+};
+
+// The same with the optional parameters named.
+//
+// Example:
+//   Text raw;
+//   bool whole = false;
+//   ByteBuffer body = FetchPage(setup, "h/x", {.rawHeaders = &raw, .whole = &whole});
+ByteBuffer FetchPage(const FetchSetup& setup, const Text& address, const FetchOptions& options);
 
 }  // namespace zarvo
 

@@ -134,7 +134,11 @@ class HttpClient {
   // Copies the next at most `size` body bytes into `buffer` and sets
   // `*bytesRead` to their number. 0 means the body has ended: completely,
   // by a failure, or by a time limit (see HttpBudget::timedOut).
-  // Returns false when the request is not an open, sent request.
+  // Returns false when the request is not an open, sent request, and when
+  // it delivers 0 because the answer ended before it was complete: no
+  // answer came, or the body was closed, reset or timed out before its
+  // length or its last chunk (or, with neither, before the server's
+  // orderly close).
   virtual bool ReadFile(HttpHandle request, char* buffer, uint32_t size, uint32_t* bytesRead) = 0;
 
   // QueryRawHeaders()

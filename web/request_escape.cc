@@ -6,17 +6,21 @@ namespace zarvo {
 
 namespace {
 
+void AppendEscaped(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto b = static_cast<unsigned char>(c);
+  out += '%';
+  out += kHex[b >> 4];
+  out += kHex[b & 0x0F];
+}
+
 template <typename Splits>
 Text EscapeBytes(const Text& text, Splits splits) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text.view()) {
     if (splits(c)) {
-      auto b = static_cast<unsigned char>(c);
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 0x0F];
+      AppendEscaped(out, c);
     } else {
       out += c;
     }
@@ -29,5 +33,16 @@ Text EscapeBytes(const Text& text, Splits splits) {
 Text EscapeRequestText(const Text& text) { return EscapeBytes(text, SplitsRequestLine); }
 
 Text EscapeHeaderText(const Text& text) { return EscapeBytes(text, SplitsHeaderLine); }
+
+Text EscapePathSegment(const Text& text) {
+  // A dot segment names the segment itself or its parent; escaped, its dots
+  // are an ordinary name.
+  if (text.view() == "." || text.view() == "..") {
+    std::string out;
+    for (char c : text.view()) AppendEscaped(out, c);
+    return Text(std::move(out));
+  }
+  return EscapeBytes(text, EndsPathSegment);
+}
 
 }  // namespace zarvo

@@ -23,6 +23,19 @@ inline bool SplitsHeaderLine(char c) {
 
 inline bool SplitsRequestLine(char c) { return SplitsHeaderLine(c) || c == ' '; }
 
+// EndsPathSegment()
+//
+// True iff byte `c`, inside one path segment of a request target, would end
+// that segment or change what the target names: "/" (a further segment),
+// "\" (a further segment to servers and parsers that read it as "/"), "?"
+// (a query), "#" (a fragment), "%" (an escape of its own, which a server
+// would decode), and every byte for which SplitsRequestLine holds. No
+// other byte can: an authority is only read after "//", which needs "/".
+// Example: EndsPathSegment('?') == true; EndsPathSegment(':') == false
+inline bool EndsPathSegment(char c) {
+  return c == '/' || c == '\\' || c == '?' || c == '#' || c == '%' || SplitsRequestLine(c);
+}
+
 // EscapeRequestText() and EscapeHeaderText()
 //
 // `text` with every byte for which SplitsRequestLine (SplitsHeaderLine,
@@ -37,6 +50,23 @@ inline bool SplitsRequestLine(char c) { return SplitsHeaderLine(c) || c == ' '; 
 //   EscapeHeaderText("a=1\rX: y; b=2") == "a=1%0DX: y; b=2"
 Text EscapeRequestText(const Text& text);
 Text EscapeHeaderText(const Text& text);
+
+// EscapePathSegment()
+//
+// `text` as exactly one path segment: every byte for which EndsPathSegment
+// holds written as "%" and two upper-case hex digits, every other byte as
+// it is (letters, digits, "-", "_", "." and every byte of 0x80 or more, so
+// GBK characters pass byte for byte; a GBK trail byte 0x5C is escaped like
+// any "\", which a server decodes to the same byte). A text that is "." or
+// ".." as a whole becomes "%2E" or "%2E%2E", so it is no dot segment that
+// a server would resolve. What a server decodes from the result is `text`.
+// The result holds no byte that EscapeRequestText changes.
+//
+// Example:
+//   EscapePathSegment("A-1 x") == "A-1%20x"
+//   EscapePathSegment("x?u=http://h/p") == "x%3Fu=http:%2F%2Fh%2Fp"
+//   EscapePathSegment("..") == "%2E%2E"
+Text EscapePathSegment(const Text& text);
 
 }  // namespace zarvo
 

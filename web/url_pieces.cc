@@ -41,9 +41,10 @@ int32_t UrlPort(const Text& address) {
   const Text hostAndPort = UrlHost(address, std::nullopt, 1);
   const int32_t colon = FindTextReverse(hostAndPort, ":");
   if (colon != -1) return TextToInt(TextRight(hostAndPort, TextLength(hostAndPort) - colon));
-  const bool https = CompareText(TextLeft(ToLowerCase(address), 5), "https") == 0;
-  return https ? kHttpsPort : kHttpPort;
+  return NamesHttps(address) ? kHttpsPort : kHttpPort;
 }
+
+bool NamesHttps(const Text& address) { return CompareText(ToLowerCase(TextLeft(address, 5)), "https") == 0; }
 
 Text UrlPath(const Text& address) {
   const Text host = UrlHost(address);
@@ -59,6 +60,11 @@ Text UrlPath(const Text& address) {
   const int32_t slash = FindText(address, "/", hostAt, true);
   if (slash == -1) return "/";
   return TextRight(address, TextLength(address) - slash + 1);
+}
+
+Text WithoutFragment(const Text& address) {
+  const int32_t hash = FindText(address, "#");
+  return hash == -1 ? address : TextLeft(address, hash - 1);
 }
 
 }  // namespace zarvo

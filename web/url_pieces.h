@@ -40,6 +40,17 @@ Text UrlHost(const Text& address, std::optional<int32_t> lastTwoLabels = std::nu
 //          UrlPort("https-mirror.example/") == 443   // by its first letters
 int32_t UrlPort(const Text& address);
 
+// NamesHttps()
+//
+// True iff the first five characters of `address`, lower-cased, are
+// "https": the test by which an address is fetched over HTTPS and gets the
+// port 443 when it names none. An address without a scheme whose host
+// begins with those letters passes too.
+//
+// Example: NamesHttps("HTTPS://h/") == true; NamesHttps("https-mirror/") == true;
+//          NamesHttps("http://h/") == false
+bool NamesHttps(const Text& address);
+
 // UrlPath()
 //
 // The address from the first "/" after the host to its end, with the case
@@ -50,6 +61,15 @@ int32_t UrlPort(const Text& address);
 // Example: UrlPath("Host:81/Search/AB/?q=1") == "/Search/AB/?q=1";
 //          UrlPath("http://h") == "/"
 Text UrlPath(const Text& address);
+
+// WithoutFragment()
+//
+// `address` up to its first "#": what of it may reach a server. A fragment
+// belongs to the client alone. ("#" is never part of a two-byte GBK
+// character.)
+//
+// Example: WithoutFragment("h/p?q=1#top") == "h/p?q=1"; WithoutFragment("h/") == "h/"
+Text WithoutFragment(const Text& address);
 
 }  // namespace zarvo
 

@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   zarvo::PrepareApplication();
   std::unique_ptr<QApplication> application = zarvo::CreateApplication(argv[0]);
+  zarvo::PassOnStartupMessages();
   return RUN_ALL_TESTS();
 }

@@ -3,7 +3,8 @@
 # into the edit box and presses "搜索", then reads the label, the edit box,
 # the button, the status panels and the result list's cells after the search
 # on the demo site; the Menu key on the list opens "菜单", whose items it
-# reads, and pressing "复制" there copies the row's link. Runs the real
+# reads, and pressing "复制" there copies the row's link. The edit box's own
+# menu reads in Chinese, though the program runs in an English locale. Runs the real
 # program on the current X display, in a D-Bus session of its own with an
 # accessibility bus that is switched on, as it is when a screen reader runs.
 #
@@ -39,7 +40,8 @@ if [[ "$index_host" =~ ^127\.0\.0\.1:([0-9]+)$ ]]; then
   search=1
 fi
 
-"$program" >/dev/null 2>&1 &
+# In a locale that is not Chinese: Qt's own texts are Chinese all the same.
+env LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= "$program" >/dev/null 2>&1 &
 pids+=($!)
 wait_for xdotool search --onlyvisible --name Zarvo || fail "the window did not appear"
 window="$(xdotool search --onlyvisible --name Zarvo | head -n1)"
@@ -75,6 +77,17 @@ else
   expect $'label\t状态:待搜索'
 fi
 expect $'label\t进度：'
+
+# The edit box's own menu, opened with the Menu key, reads in Chinese.
+xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
+wait_for atspi focused text "请输入番号：" || fail "the edit box does not have the focus"
+# An item's name carries its shortcut after a tab.
+items="$(atspi press-in-menu $'全选\tCtrl+A' xdotool key --clearmodifiers Menu)" ||
+  fail "the Menu key on the edit box shows no menu a screen reader can press in: $items"
+xdotool key --clearmodifiers Escape
+for item in 撤消 重做 剪切 复制 粘贴 删除 全选; do
+  grep -q "^menu item"$'\t'".*$item" <<<"$items" || fail "the edit box's menu has no $item: $items"
+done
 
 if [[ -n "$search" ]]; then
   # The Menu key on the list, with the first row selected, opens the menu;

@@ -30,6 +30,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,7 +130,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirNames) {
   };
   static const Place kPlaces[] = {
       {"标签1", QRect(16, 8, 80, 32)},    {"编辑框1", QRect(96, 9, 136, 23)},
-      {"按钮1", QRect(248, 8, 88, 24)},   {"选择夹1", QRect(-1, 35, 649, 400)},
+      {"按钮1", QRect(248, 8, 88, 24)},
   };
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
@@ -136,13 +138,16 @@ TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirNames) {
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->geometry(), place.rect);
   }
-  // The page controls are placed relative to the tab control itself.
+  // The tab control and its page controls (placed relative to the tab
+  // control itself) take their heights from the client area; see
+  // ChildrenFollowTheClientArea.
   QWidget* tabs = window().选择夹1;
+  EXPECT_EQ(QRect(tabs->pos(), QSize(tabs->width(), 400)), QRect(-1, 35, 649, 400));
   QTableView* list = window().超级列表框1;
-  EXPECT_EQ(QRect(list->mapTo(tabs, QPoint(0, 0)), list->size()), QRect(5, 22, 638, 375));
+  EXPECT_EQ(QRect(list->mapTo(tabs, QPoint(0, 0)), QSize(list->width(), 375)), QRect(5, 22, 638, 375));
   window().SetCurrentPage(1);
   QWidget* browser = window().超文本浏览框1;
-  EXPECT_EQ(QRect(browser->mapTo(tabs, QPoint(0, 0)), browser->size()), QRect(5, 24, 636, 371));
+  EXPECT_EQ(QRect(browser->mapTo(tabs, QPoint(0, 0)), QSize(browser->width(), 371)), QRect(5, 24, 636, 371));
 
   // The status bar spans the bottom edge; the progress bar lies in front of
   // its third panel.
@@ -197,6 +202,68 @@ TEST_F(MainWindowTest, WindowIsCentredFixedAndOuterSized) {
   }
   EXPECT_EQ(window().minimumSize(), window().maximumSize());
   EXPECT_EQ(window().windowHandle()->minimumSize(), window().windowHandle()->maximumSize());
+}
+
+// The children follow the client area that the frame and the scale leave
+// inside the fixed outer size: the tab control reaches down to the status
+// bar with no gap and no overlap, the status bar lies along the bottom, the
+// page controls keep their margins inside the tab control, nothing is cut
+// off. The same test runs at other scales and natively on Wayland (the
+// WindowLayout.* tests).
+TEST_F(MainWindowTest, ChildrenFollowTheClientArea) {
+  // At a fractional scale the frame's width, a whole number of device
+  // pixels, rounds to a whole number of logical pixels: one more or less.
+  const qreal scale = window().devicePixelRatioF();
+  const int slack = scale == std::floor(scale) ? 0 : 1;
+  // The scale the run asks for, where it says (ZARVO_EXPECT_SCALE).
+  if (const QByteArray expected = qgetenv("ZARVO_EXPECT_SCALE"); !expected.isEmpty()) {
+    ASSERT_EQ(scale, expected.toDouble());
+  }
+  auto near = [slack](int value, int expected) { return std::abs(value - expected) <= slack; };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return near(Outer(window()).width(), 652) && near(Outer(window()).height(), 485); },
+                              kWaitMs))
+      << Outer(window()).width() << "x" << Outer(window()).height() << " at scale " << scale;
+  const QMargins frame = window().windowHandle()->frameMargins();
+  const QSize client = window().size();
+  EXPECT_TRUE(near(client.width(), 652 - frame.left() - frame.right())) << client.width();
+  EXPECT_TRUE(near(client.height(), 485 - frame.top() - frame.bottom())) << client.height();
+
+  QTabWidget* tabs = window().选择夹1;
+  const QRect status = window().状态条1->geometry();
+  EXPECT_EQ(status, QRect(0, client.height() - 20, client.width(), 20));
+  EXPECT_EQ(tabs->geometry().topLeft(), QPoint(-1, 35));
+  EXPECT_EQ(tabs->geometry().bottom() + 1, status.top()) << "a gap or an overlap above the status bar";
+  EXPECT_EQ(tabs->geometry().right(), client.width() - 3);
+  for (QWidget* row : std::initializer_list<QWidget*>{window().编辑框1, window().按钮1}) {
+    EXPECT_LE(row->geometry().bottom(), tabs->geometry().top()) << row->objectName().toStdString();
+  }
+  EXPECT_TRUE(status.contains(window().进度条1->geometry()));
+
+  // The page controls, relative to the tab control.
+  auto inTabs = [&](QWidget* control) { return QRect(control->mapTo(tabs, QPoint(0, 0)), control->size()); };
+  const QSize tabsSize = tabs->size();
+  EXPECT_EQ(inTabs(window().超级列表框1), QRect(5, 22, tabsSize.width() - 11, tabsSize.height() - 25));
+  window().SetCurrentPage(1);
+  EXPECT_EQ(inTabs(window().超文本浏览框1), QRect(5, 24, tabsSize.width() - 13, tabsSize.height() - 29));
+  window().SetCurrentPage(0);
+
+  if (client == QSize(650, 464)) {  // openbox's frame at scale 1
+    EXPECT_EQ(tabs->geometry(), QRect(-1, 35, 649, 409));
+    EXPECT_EQ(inTabs(window().超级列表框1), QRect(5, 22, 638, 384));
+    EXPECT_EQ(status, QRect(0, 444, 650, 20));
+  }
+
+  // As drawn: the pixel row right above the status bar holds the tab
+  // control's lower edge, not the window's bare background.
+  const QImage drawn = window().grab().toImage();
+  const QRgb background = window().palette().color(QPalette::Window).rgb();
+  const int x = static_cast<int>(client.width() / 2 * scale);
+  bool edgeDrawn = false;
+  for (int y = static_cast<int>((status.top() - 1) * scale); y < static_cast<int>(std::ceil(status.top() * scale)); ++y) {
+    ASSERT_TRUE(drawn.rect().contains(x, y));
+    edgeDrawn = edgeDrawn || drawn.pixel(x, y) != background;
+  }
+  EXPECT_TRUE(edgeDrawn) << "bare background above the status bar at scale " << scale;
 }
 
 TEST_F(MainWindowTest, IsAToolWindowWithOnlyACloseButtonAndNoTaskbarButton) {
@@ -831,6 +898,40 @@ TEST(MainWindowBrowser, StartsOnlyAfterTheFirstPaintOrWhenNeededSooner) {
   paged.SetCurrentPage(1);
   EXPECT_TRUE(paged.BrowserStarted());
   EXPECT_NE(qobject_cast<SilentWebPage*>(paged.超文本浏览框1->page()), nullptr);
+}
+
+// A right click on the browser's page reaches the page, and no menu of the
+// browser's own comes up (its items would do nothing or leave the window's
+// address).
+TEST(MainWindowBrowser, ShowsNoMenuOfItsOwn) {
+  MainWindow window;
+  window.show();
+  window.SetCurrentPage(1);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
+  QWebEngineView* browser = window.超文本浏览框1;
+  QSignalSpy loaded(browser, &QWebEngineView::loadFinished);
+  browser->setHtml(QStringLiteral("<html><body style='margin:0;height:100vh' "
+                                  "oncontextmenu=\"document.title='asked'\"></body></html>"),
+                   QUrl(QStringLiteral("http://127.0.0.1/")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !loaded.isEmpty(); }, kWaitMs));
+  const QPoint centre = browser->mapToGlobal(browser->rect().center());
+  RunXdotool({"mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y())});
+  RunXdotool({"click", "3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return browser->title() == QStringLiteral("asked"); }, kWaitMs));
+  // The page answers a script only after it has sent what the click made
+  // it send, a request for a menu included.
+  bool answered = false;
+  browser->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant&) { answered = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, kWaitMs));
+  QTest::qWait(0);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible()) {
+      QStringList items;
+      for (QAction* action : menu->actions()) items << action->text();
+      ADD_FAILURE() << "the browser shows a menu: " << items.join(QStringLiteral(", ")).toStdString();
+      menu->close();
+    }
+  }
 }
 
 TEST(MainWindowBrowser, ShowsNoDialogOfItsOwn) {

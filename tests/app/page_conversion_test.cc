@@ -49,6 +49,10 @@ TEST(ChoosePageConversion, ConvertsOnceByWhatIsKnown) {
        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=gb2312\">" + gbkLikeUtf8, kAsIs},
       {"meta charset gbk, single quotes", plain, "<meta charset='GBK'/>" + gbkLikeUtf8, kAsIs},
       {"header before meta", Headers("text/html; charset=gbk"), "<meta charset=\"UTF-8\">" + gbkLikeUtf8, kAsIs},
+      // The fetch did not convert it either: the header's charset outranks
+      // the text near the top of the page.
+      {"header gbk, \"charset=utf-8\" in a script tag", Headers("text/html; charset=gbk"),
+       "<script charset=utf-8 src=\"a.js\"></script>" + gbkPage, kAsIs},
       {"meta beyond the first 1024 bytes is not read", plain,
        std::string(1100, ' ') + "<meta charset=\"gbk\">" + utf8LikeGbk, kFromUtf8},
       {"another charset counts as none", Headers("text/html; charset=iso-8859-1"), gbkPage, kAsIs},

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/main_window.h"
@@ -21,15 +28,24 @@ namespace {
 constexpr int kWaitMs = 30000;
 
 TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
-  // Each case leaves the program no platform to make its window on.
+  // Each case leaves the program no window: no platform to make it on, or a
+  // platform that starts but makes none. Nothing else may reach standard
+  // error: no line of Qt's, none of the platform's libraries.
   const struct {
     const char* what;
     QStringList set;  // NAME=VALUE
+    bool runtimeFolder;
   } cases[] = {
-      {"no display at all, no platform chosen", {}},
-      {"a platform that does not exist", {"QT_QPA_PLATFORM=nosuch"}},
-      {"a platform that refuses: Wayland without a compositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nothing-here"}},
-      {"an X server that is not there", {"DISPLAY=:999"}},
+      {"no display at all, no platform chosen", {}, true},
+      {"a platform that does not exist", {"QT_QPA_PLATFORM=nosuch"}, true},
+      {"a platform that refuses: Wayland without a compositor",
+       {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nothing-here"},
+       true},
+      {"an X server that is not there", {"DISPLAY=:999"}, true},
+      {"Wayland without a runtime folder", {"WAYLAND_DISPLAY=wayland-0"}, false},
+      {"a platform that starts but makes no window",
+       {"QT_QPA_PLATFORM=nowindow", "QT_QPA_PLATFORM_PLUGIN_PATH=" ZARVO_NO_WINDOW_PLATFORM_DIR},
+       true},
   };
   // A session's own runtime folder, as every desktop session has one.
   QTemporaryDir runtime;
@@ -38,7 +54,8 @@ TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (c.runtimeFolder) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"}) {
       environment.remove(QString::fromLatin1(name));
     }
@@ -55,6 +72,25 @@ TEST(StartupFailure, NoWindowEndsWithTheMessageAndStatus255) {
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
   }
   EXPECT_EQ(StartupErrorText(), "运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+}
+
+// Qt's own texts come in Chinese whatever the locale the tests run in: the
+// edit box's menu and a message box's buttons.
+TEST(QtTexts, AreChineseWhateverTheLocale) {
+  auto isChinese = [](const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+  };
+  QLineEdit edit;
+  std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+  int items = 0;
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator()) continue;
+    ++items;
+    EXPECT_TRUE(isChinese(action->text())) << action->text().toStdString();
+  }
+  EXPECT_GE(items, 7);  // undo, redo, cut, copy, paste, delete, select all
+  QMessageBox box(QMessageBox::Critical, QString(), QStringLiteral("x"), QMessageBox::Ok);
+  EXPECT_TRUE(isChinese(box.button(QMessageBox::Ok)->text())) << box.button(QMessageBox::Ok)->text().toStdString();
 }
 
 TEST(BrowserSwitches, KeepTheUserSwitchesAndDropTheGpuOnlyInSoftware) {

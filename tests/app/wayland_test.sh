@@ -5,7 +5,8 @@
 #
 # - under weston's headless back end, a search on the demo site fills the
 #   list: with the platform left to the program, chosen by the user
-#   (QT_QPA_PLATFORM=wayland), and with an X server named that is not there;
+#   (QT_QPA_PLATFORM=wayland), and with an X server named that is not there
+#   (the fall-back from X prints nothing of the attempt that failed);
 # - that compositor has no seat, hence no clipboard. Where the test runs on
 #   an X display, weston runs a second time inside it (its X11 back end gives
 #   it a keyboard and a clipboard): the Menu key on the list opens the menu
@@ -95,6 +96,10 @@ for setting in "" QT_QPA_PLATFORM=wayland DISPLAY=:999; do
   echo "wayland_test: headless compositor, ${setting:-no platform chosen}, no X server"
   search_on_wayland headless ${setting:+"$setting"}
   stop_program
+  # A fall-back that worked is no news: nothing of the failed attempt.
+  if grep -i "could not\|platform plugin" "$workdir/program.log" >&2; then
+    fail "the start on Wayland printed the lines above"
+  fi
 done
 if WAYLAND_DISPLAY=headless wl-paste --list-types >/dev/null 2>&1; then
   fail "the headless compositor offers a clipboard now: check 复制 there too"

@@ -85,14 +85,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   setup.requestLimit = 4;
   Text cookies = "sid=1; lang=zh", returned, extra, location, raw;
   ByteBuffer post;
+  bool whole = false;
   const ByteBuffer result = FetchPage(setup, "index.example/search/abc/", 0, std::nullopt, &cookies, &returned,
-                                      &extra, &location, 1, &post, std::nullopt, &raw);
+                                      &extra, &location, 1, &post, std::nullopt, &raw, &whole);
 
   Check(client.requests <= setup.requestLimit, "the 301 chain is bounded");
   Check(client.requests == 1 || headers.find("Location:") != std::string_view::npos,
         "a 301 is followed only to a Location line");
   Check(!client.splitLine, "no byte from the server splits a header line");
   Check(result.size() <= 2 * setup.bodyLimit, "the body is bounded");
+  // Converting to GBK never makes a body longer, so a whole one stays below the bound.
+  Check(!whole || result.size() < setup.bodyLimit, "a body at the bound is not whole");
   Check(raw.size() <= 5000, "raw headers fit their buffer");
   Check(extra.view().find("Referer: ") != std::string_view::npos, "default header lines appended");
   return 0;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -97,7 +98,14 @@ struct LoopbackServer::State {
 
   mutable std::mutex mutex;
   std::vector<std::string> requests;
-  std::vector<std::thread> connections;
+  // One thread per connection; a thread that has served its connection is
+  // joined when the next one comes, so a long run holds no finished
+  // thread's stack.
+  struct Connection {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> served;
+  };
+  std::vector<Connection> connections;
   std::thread acceptor;
 
   // Sleeps for `pause` unless the server stops first; false on stop.
@@ -134,7 +142,17 @@ struct LoopbackServer::State {
       size_t index = requests.size();
       requests.emplace_back();
       const ScriptedReply& reply = replies[std::min(index, replies.size() - 1)];
-      connections.emplace_back([this, fd, index, &reply] { Serve(fd, index, reply); });
+      std::erase_if(connections, [](Connection& c) {
+        if (!*c.served) return false;
+        c.thread.join();
+        return true;
+      });
+      auto served = std::make_shared<std::atomic<bool>>(false);
+      connections.push_back({std::thread([this, fd, index, &reply, served] {
+                               Serve(fd, index, reply);
+                               *served = true;
+                             }),
+                             served});
     }
   }
 
@@ -264,11 +282,16 @@ struct LoopbackServer::State {
   void Serve(int fd, size_t index, const ScriptedReply& reply) {
     Peer peer{fd};
     if ((tls == nullptr || Handshake(peer)) && ReadRequest(peer, index, reply)) {
+      if (reply.beforeReply) reply.beforeReply();
       if (reply.silent) {
         DrainUntilClosed(peer, -1);
       } else if (WriteReply(peer, reply)) {
         if (reply.after == ScriptedReply::After::kHoldOpen) {
           DrainUntilClosed(peer, -1);
+        } else if (reply.reset) {
+          // Closing with a zero linger time sends RST, not FIN.
+          linger abort{.l_onoff = 1, .l_linger = 0};
+          setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         } else {
           if (peer.ssl != nullptr) SSL_shutdown(peer.ssl);  // close_notify; the peer's is not awaited
           shutdown(fd, SHUT_WR);
@@ -302,7 +325,7 @@ LoopbackServer::~LoopbackServer() {
   if (write(state_->stopFd, &one, sizeof one) != sizeof one) Fail("eventfd write");
   state_->acceptor.join();
   // The acceptor has stopped, so the list of connection threads is final.
-  for (std::thread& t : state_->connections) t.join();
+  for (State::Connection& c : state_->connections) c.thread.join();
   close(state_->listenFd);
   close(state_->stopFd);
   SSL_CTX_free(state_->tls);

@@ -7,8 +7,8 @@
 // body bytes as its Content-Length names. Then the reply's bytes are written
 // as they stand (no framing is added), followed by `fillerBytes` copies of
 // `filler`, so that large bodies need not be held in memory. Afterwards the
-// connection is closed, or held open without a further byte until the peer
-// closes it or the server stops.
+// connection is closed, reset, or held open without a further byte until
+// the peer closes it or the server stops.
 //
 // Connections are served concurrently, one thread each. The destructor stops
 // everything and waits for it.
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct ScriptedReply {
   char filler = 'x';
   After after = After::kClose;
   bool silent = false;  // true: read the request, write nothing, hold open
+  // true: once the reply is out, the connection is reset (RST) instead of
+  // closed, as by a server or middlebox that drops it.
+  bool reset = false;
   // Non-zero: the filler goes out one byte at a time with this pause before
   // each, as from a server that trickles its answer.
   std::chrono::milliseconds fillerPause{0};
@@ -53,6 +57,10 @@ struct ScriptedReply {
   // that reads slowly but steadily; the rest as fast as it comes.
   std::chrono::milliseconds bodyReadPause{0};
   size_t slowBodyBytes = 0;
+  // Set: called on the connection's thread once the request is in; the
+  // reply goes out when it returns (a slow server, or something a test does
+  // while the client waits).
+  std::function<void()> beforeReply = nullptr;
 };
 
 class LoopbackServer {

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "tests/support/loopback_server.h"
-#include "tests/web/fetch_args.h"
 #include "text/encoding.h"
 #include "web/curl_http_client.h"
+#include "web/fetch_page.h"
 
 namespace zarvo {
 namespace {
@@ -36,10 +36,39 @@ TEST(DeclaresUtf8Charset, ExactMarkerEarlyInTheBodyOrAnywhereInTheHeaders) {
       {"headers, capitals", "", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n", false},
       {"headers, quoted", "", "Content-Type: text/html; charset=\"utf-8\"\r\n", false},
       {"nothing", "", "", false},
+      // The header's charset outranks the body's text.
+      {"body, headers naming GBK", marker, "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\n\r\n", false},
+      {"body, headers naming another charset in capitals", marker,
+       "HTTP/1.1 200 OK\r\ncontent-type: text/html; Charset=ISO-8859-1\r\n\r\n", false},
+      {"body, headers naming UTF-8 in capitals", marker,
+       "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n", true},
+      {"body, headers without a charset", marker, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n", true},
+      {"body, a charset in another header line", marker, "HTTP/1.1 200 OK\r\nX-Note: charset=gbk\r\n\r\n", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DeclaresUtf8Charset(ByteBuffer(c.body), Text(c.headers)), c.declares);
+  }
+}
+
+TEST(HeaderCharset, TheLastContentTypeLineThatNamesOne) {
+  const struct {
+    const char* name;
+    const char* headers;
+    const char* want;
+  } cases[] = {
+      {"plain", "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\n\r\n", "gbk"},
+      {"any case, blanks and quotes", "content-TYPE: text/html; CharSet = \"GB2312\"\r\n", "GB2312"},
+      {"the last line that names one",
+       "Content-Type: a; charset=x\r\nContent-Type: b; charset=y\r\n"
+       "Content-Type: c\r\n",
+       "y"},
+      {"another header line", "X-Content-Type: a; charset=x\r\n", ""},
+      {"none", "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HeaderCharset(c.headers), c.want);
   }
 }
 
@@ -71,8 +100,8 @@ TEST(DeclaresUtf8Charset, AnswerAtTheRedirectBoundIsConvertedAsItDeclares) {
                                      contentType + "\r\nContent-Length: 3\r\n\r\n\xE4\xB8\xAD"}});
     CurlHttpClient client(quick);
     Text raw;
-    const ByteBuffer body = Fetch({client, kFetchBodyLimit, 1}, Text(server.Address("/x")),
-                                  {.noRedirect = 1, .rawHeaders = &raw});
+    const ByteBuffer body =
+        FetchPage({client, kFetchBodyLimit, 1}, Text(server.Address("/x")), {.noRedirect = 1, .rawHeaders = &raw});
     const bool declares = DeclaresUtf8Charset(body, raw);
     EXPECT_EQ(body, ByteBuffer(std::string(declares ? "\xD6\xD0" : "\xE4\xB8\xAD")));
     EXPECT_EQ(declares, std::string(contentType).ends_with("utf-8"));

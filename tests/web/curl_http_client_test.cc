@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "tests/support/loopback_server.h"
 
@@ -37,6 +38,7 @@ struct Outcome {
   bool sent = false;
   std::string body;
   size_t largestPiece = 0;
+  bool complete = false;  // what the read that delivered 0 returned
   bool queried = false;
   std::string headers;
   HttpBudget budget;
@@ -54,7 +56,12 @@ Outcome Perform(CurlHttpClient& client, int32_t port, const Exchange& e) {
   out.sent = client.SendRequest(request, e.headers, e.body, out.budget);
   char piece[1024];
   uint32_t count = 0;
-  while (client.ReadFile(request, piece, sizeof piece, &count) && count > 0) {
+  for (;;) {
+    const bool read = client.ReadFile(request, piece, sizeof piece, &count);
+    if (count == 0) {
+      out.complete = read;
+      break;
+    }
     out.body.append(piece, count);
     out.largestPiece = std::max<size_t>(out.largestPiece, count);
   }
@@ -286,6 +293,36 @@ TEST(CurlHttpClient, GivesUpConnectingAfterTheConnectTimeout) {
   EXPECT_FALSE(out.queried);
 }
 
+// The read that ends the body says whether the answer ended where it said
+// it would; the bytes that arrived come first either way.
+TEST(CurlHttpClient, LastReadSaysWhetherTheAnswerCameWhole) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string cut = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart";
+  const struct {
+    const char* name;
+    ScriptedReply reply;
+    bool complete;
+  } cases[] = {
+      {"to its length", {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npart"}, true},
+      {"to its last chunk", {.bytes = chunked + "4\r\npart\r\n0\r\n\r\n"}, true},
+      {"to the close, without a length", {.bytes = "HTTP/1.1 200 OK\r\n\r\npart"}, true},
+      {"closed before its length", {.bytes = cut}, false},
+      {"closed before its last chunk", {.bytes = chunked + "4\r\npart\r\n"}, false},
+      {"reset before its length", {.bytes = cut, .reset = true}, false},
+      {"stalled before its length", {.bytes = cut, .after = ScriptedReply::After::kHoldOpen}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server({c.reply});
+    Outcome out = Perform(server, {});
+    EXPECT_TRUE(out.sent);
+    EXPECT_EQ(out.complete, c.complete);
+    if (!c.reply.reset) {
+      EXPECT_EQ(out.body, "part");
+    }
+  }
+}
+
 TEST(CurlHttpClient, EndsABodyThatStallsWithWhatArrived) {
   LoopbackServer server(
       {{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart", .after = ScriptedReply::After::kHoldOpen}});
@@ -311,6 +348,75 @@ TEST(CurlHttpClient, EndsAnExchangeThatTricklesPastItsLimit) {
   EXPECT_EQ(out.body.substr(0, 5), "start");
   EXPECT_LT(out.body.size(), 1000u);  // ended long before the trickle did
   EXPECT_TRUE(out.budget.timedOut);
+}
+
+// The caller's wait hook runs on the caller's thread while the transfer
+// waits, wherever it waits (to connect, for the answer, in the middle of a
+// body, in a trickle), and a false from it ends the transfer at once with
+// what had arrived and leaves the budget with no request, so nothing more
+// goes out.
+TEST(CurlHttpClient, WaitHookRunsWhileWaitingAndCanStopTheTransfer) {
+  struct Case {
+    const char* name;
+    std::optional<ScriptedReply> reply;  // nullopt: a server that never accepts
+    bool sent;
+    std::string bodyStart;
+  };
+  const Case cases[] = {
+      {"connection never accepted", std::nullopt, false, ""},
+      {"silent server", ScriptedReply{.silent = true}, false, ""},
+      {"body that stalls",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npart",
+                     .after = ScriptedReply::After::kHoldOpen},
+       true,
+       "part"},
+      {"trickle",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nstart",
+                     .fillerBytes = 100000,
+                     .filler = 't',
+                     .fillerPause = std::chrono::milliseconds(20)},
+       true,
+       "start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<LoopbackServer> server;
+    std::optional<FullListener> unreachable;
+    if (c.reply) {
+      server.emplace(std::vector<ScriptedReply>{*c.reply});
+    } else {
+      unreachable.emplace();
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    int calls = 0;
+    bool elsewhere = false;
+    // Limits far beyond the test's time: only the hook can end the wait.
+    CurlHttpClient client({.connectTimeout = std::chrono::seconds(60),
+                           .idleLimit = std::chrono::seconds(60),
+                           .whileWaiting = [&] {
+                             elsewhere |= std::this_thread::get_id() != caller;
+                             return ++calls < 5;
+                           }});
+    Outcome out = Perform(client, server ? server->port() : unreachable->port(), {});
+    EXPECT_EQ(calls, 5);
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(out.sent, c.sent);
+    EXPECT_TRUE(out.body.starts_with(c.bodyStart)) << out.body;
+    EXPECT_LT(out.body.size(), 1000u);
+    EXPECT_FALSE(out.budget.timedOut);
+    EXPECT_EQ(out.budget.requestsLeft, 0);
+    if (server) EXPECT_EQ(server->Requests().size(), 1u);
+  }
+}
+
+// A hook that never says stop changes nothing of the exchange.
+TEST(CurlHttpClient, WaitHookThatLetsGoChangesNothing) {
+  LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"}});
+  CurlHttpClient client({.whileWaiting = [] { return true; }});
+  Outcome out = Perform(client, server.port(), {});
+  EXPECT_TRUE(out.sent);
+  EXPECT_EQ(out.body, "hello");
+  EXPECT_EQ(out.budget.requestsLeft, kRequests - 1);
 }
 
 TEST(CurlHttpClient, RefusesWhatCannotFormARequest) {

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "tests/support/loopback_server.h"
-#include "tests/web/fetch_args.h"
 #include "web/curl_http_client.h"
 #include "web/fetch_page.h"
 
@@ -70,7 +69,7 @@ TEST(FetchPageBounds, A301ChainHoldsOneBodyAtATime) {
 
   size_t before = gHeldBytes.load();
   gPeakBytes = before;
-  ByteBuffer body = Fetch(setup, server.Address("/big"), {.noRedirect = 1});
+  ByteBuffer body = FetchPage(setup, server.Address("/big"), {.noRedirect = 1});
   size_t peak = gPeakBytes.load() - before;
 
   EXPECT_EQ(server.ConnectionCount(), 4u);
@@ -125,7 +124,7 @@ TEST(FetchPageBounds, TheTimeAndRequestLimitsHoldForTheWholeChain) {
     CurlHttpClient client({.idleLimit = c.idleLimit});
     const FetchSetup setup{.client = client, .timeLimit = std::chrono::milliseconds(2500)};
     Text raw;
-    ByteBuffer body = Fetch(setup, server.Address("/p"), {.noRedirect = c.noRedirect, .rawHeaders = &raw});
+    ByteBuffer body = FetchPage(setup, server.Address("/p"), {.noRedirect = c.noRedirect, .rawHeaders = &raw});
     EXPECT_LE(server.ConnectionCount(), c.wantRequests);
     EXPECT_TRUE(raw.view().starts_with("HTTP/1.1 301 Moved Permanently\r\n")) << raw;  // the answer in hand
     if (c.wantBody != nullptr) {
@@ -144,7 +143,7 @@ TEST(FetchPageBounds, AnUploadTheServerReadsSteadilyIsNotCut) {
                           .slowBodyBytes = 16 * 1024 * 1024}});
   CurlHttpClient client({.idleLimit = std::chrono::milliseconds(1000)});
   ByteBuffer post(std::string(kBody, 'u'));
-  ByteBuffer body = Fetch({client}, server.Address("/upload"), {.method = 1, .postBytes = &post});
+  ByteBuffer body = FetchPage({client}, server.Address("/upload"), {.method = 1, .postBytes = &post});
   EXPECT_EQ(body, ByteBuffer(std::string("got it")));
   ASSERT_EQ(server.Requests().size(), 1u);
   const std::string request = server.Requests()[0];

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/web/fetch_args.h"
 #include "web/fetch_page.h"
 #include "web/http_client.h"
 
@@ -24,6 +23,7 @@ struct FakeAnswer {
   std::optional<std::string> headers = kOk;  // nullopt: the query fails
   std::string body = "body";
   size_t fillerBytes = 0;  // then this many 'f' bytes
+  bool cut = false;        // the read that ends the body reports the answer cut
 };
 
 class FakeHttpClient final : public HttpClient {
@@ -72,7 +72,7 @@ class FakeHttpClient final : public HttpClient {
       buffer[i] = position_ < answer_.body.size() ? answer_.body[position_] : 'f';
     }
     *bytesRead = static_cast<uint32_t>(n);
-    return true;
+    return n > 0 || !answer_.cut;
   }
 
   bool QueryRawHeaders(HttpHandle request, char* buffer, uint32_t* length) override {
@@ -106,7 +106,7 @@ const std::string kDefaultLines =
 
 TEST(FetchPageCalls, SearchFetchMakesTheSevenCallsInOrder) {
   FakeHttpClient client;
-  EXPECT_EQ(Fetch({client}, "Index.Example/search/ABC/"), ByteBuffer(std::string("body")));
+  EXPECT_EQ(FetchPage({client}, "Index.Example/search/ABC/"), ByteBuffer(std::string("body")));
   const std::vector<std::string> want = {
       "Open(" + kAgent + ", null)",
       "Connect(1, index.example, 80)",
@@ -126,7 +126,7 @@ TEST(FetchPageCalls, RequestFlagsPortAndProxyList) {
   const struct {
     const char* name;
     const char* address;
-    FetchArgs args;
+    FetchOptions args;
     const char* wantOpen;     // proxy list
     const char* wantConnect;  // server name, port
     const char* wantFlags;
@@ -148,7 +148,7 @@ TEST(FetchPageCalls, RequestFlagsPortAndProxyList) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
-    Fetch({client}, c.address, c.args);
+    FetchPage({client}, c.address, c.args);
     ASSERT_GE(client.log.size(), 3u);
     EXPECT_EQ(client.log[0], "Open(" + kAgent + ", " + c.wantOpen + ")");
     EXPECT_EQ(client.log[1], std::string("Connect(1, ") + c.wantConnect + ")");
@@ -174,15 +174,15 @@ TEST(FetchPageCalls, FailureToOpenClosesWhatWasOpenedAndWritesNothing) {
     client.failRequest = c.failRequest;
     Text cookies = "a=1", returned = "r", headers = "X: 1", location = "l", raw = "raw";
     ByteBuffer postBytes;
-    ByteBuffer body = Fetch({client}, "h/",
-                            {.method = 1,
-                             .postText = Text("p"),
-                             .cookies = &cookies,
-                             .returnedCookies = &returned,
-                             .extraHeaders = &headers,
-                             .location = &location,
-                             .postBytes = &postBytes,
-                             .rawHeaders = &raw});
+    ByteBuffer body = FetchPage({client}, "h/",
+                                {.method = 1,
+                                 .postText = Text("p"),
+                                 .cookies = &cookies,
+                                 .returnedCookies = &returned,
+                                 .extraHeaders = &headers,
+                                 .location = &location,
+                                 .postBytes = &postBytes,
+                                 .rawHeaders = &raw});
     EXPECT_TRUE(body.empty());
     std::vector<std::string> closes;
     for (const std::string& call : client.log) {
@@ -205,7 +205,7 @@ TEST(FetchPageCalls, RedirectedCallUsesANamedProxyAndNoCookieStore) {
       {.body = "new"},
   });
   Text location;
-  EXPECT_EQ(Fetch({client}, "a.example/p?q=1", {.location = &location, .noRedirect = 1}),
+  EXPECT_EQ(FetchPage({client}, "a.example/p?q=1", {.location = &location, .noRedirect = 1}),
             ByteBuffer(std::string("new")));
   const std::string headers = "Referer: a.example/p?q=1" + kDefaultLines;
   const std::vector<std::string> want = {
@@ -236,8 +236,8 @@ TEST(FetchPageCalls, SendsAtMostTheRequestBoundAndHandsBackTheLastAnswer) {
     SCOPED_TRACE(bound);
     FakeHttpClient client({{.headers = moved, .body = "moved"}});
     Text location, raw;
-    ByteBuffer body =
-        Fetch({client, kFetchBodyLimit, bound}, "h/x", {.location = &location, .noRedirect = 1, .rawHeaders = &raw});
+    ByteBuffer body = FetchPage({client, kFetchBodyLimit, bound}, "h/x",
+                                {.location = &location, .noRedirect = 1, .rawHeaders = &raw});
     EXPECT_EQ(body, ByteBuffer(std::string("moved")));
     EXPECT_EQ(location, Text("http://h"));
     EXPECT_EQ(raw, Text(moved));
@@ -249,28 +249,41 @@ TEST(FetchPageCalls, SendsAtMostTheRequestBoundAndHandsBackTheLastAnswer) {
 
 TEST(FetchPageCalls, BodyStopsAtItsBound) {
   FakeHttpClient client({{.body = "", .fillerBytes = 100'000}});
-  ByteBuffer body = Fetch({client, 10'000}, "h/");
+  ByteBuffer body = FetchPage({client, 10'000}, "h/");
   EXPECT_EQ(body.size(), 10'000u);
   EXPECT_EQ(*client.readSizes.rbegin(), kReadPieceBytes);
   EXPECT_EQ(*client.readSizes.begin(), 10'000u % kReadPieceBytes);
+}
+
+// A caller that does not ask still gets what arrived; one that asks learns
+// whether it is the whole body.
+TEST(FetchPageCalls, BodyTheClientReportsCutComesBackNotWhole) {
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    FakeHttpClient client({{.body = "part", .cut = cut}});
+    bool whole = cut;
+    EXPECT_EQ(FetchPage({client}, "h/", {.whole = &whole}), ByteBuffer(std::string("part")));
+    EXPECT_EQ(whole, !cut);
+    EXPECT_EQ(FetchPage({client}, "h/"), ByteBuffer(std::string("part")));
+  }
 }
 
 TEST(FetchPageCalls, FailedHeaderQueryLeavesBlanks) {
   FakeHttpClient client({{.headers = std::nullopt, .body = "b"}});
   Text raw, location, emptyLocation, cookies = "x";
   Text blanks(std::string(kRawHeaderBufferBytes, ' '));
-  EXPECT_EQ(Fetch({client}, "h/", {.location = &emptyLocation, .rawHeaders = &raw}), ByteBuffer(std::string("b")));
+  EXPECT_EQ(FetchPage({client}, "h/", {.location = &emptyLocation, .rawHeaders = &raw}), ByteBuffer(std::string("b")));
   EXPECT_EQ(raw, blanks);
   EXPECT_EQ(emptyLocation, blanks);
   location = "kept";
-  Fetch({client}, "h/", {.location = &location});
+  FetchPage({client}, "h/", {.location = &location});
   EXPECT_EQ(location, Text("kept"));
 }
 
 TEST(FetchPageCalls, TypedBytesThatWouldSplitALineArePercentEncoded) {
   FakeHttpClient client;
   Text headers;
-  Fetch({client}, "h/search/A B\r\nX: \x7F\xB0\xA1%/", {.extraHeaders = &headers});
+  FetchPage({client}, "h/search/A B\r\nX: \x7F\xB0\xA1%/", {.extraHeaders = &headers});
   ASSERT_GE(client.log.size(), 4u);
   EXPECT_EQ(client.log[2], "OpenRequest(2, GET, /search/A%20B%0D%0AX:%20%7F\xB0\xA1%/, HTTP/1.1, 0x80004010)");
   EXPECT_EQ(headers, Text("Referer: h/search/A%20B%0D%0AX:%20%7F\xB0\xA1%/" + kDefaultLines));
@@ -301,7 +314,7 @@ TEST(FetchPageCalls, UserAgentAndDefaultLinesFromTheExtraHeaders) {
     SCOPED_TRACE(c.name);
     FakeHttpClient client;
     Text headers = c.extraHeaders;
-    Fetch({client}, "h/", {.extraHeaders = &headers});
+    FetchPage({client}, "h/", {.extraHeaders = &headers});
     EXPECT_EQ(client.log[0], "Open(" + std::string(c.wantAgent ? c.wantAgent : kDefaultUserAgent) + ", null)");
     EXPECT_EQ(headers, Text(c.wantHeaders));
     EXPECT_EQ(client.log[3], "SendRequest(3, " + std::string(c.wantHeaders) + ", )");
@@ -327,8 +340,8 @@ TEST(FetchPageCalls, BodyFromPostBytesOrPostText) {
     FakeHttpClient client;
     Text headers = "Referer: r\r\nAccept: a\r\nAccept-Language: l\r\nContent-Type: t";
     ByteBuffer postBytes{std::string(c.postBytes)};
-    Fetch({client}, "h/",
-          {.method = c.method, .postText = Text("t=1"), .extraHeaders = &headers, .postBytes = &postBytes});
+    FetchPage({client}, "h/",
+              {.method = c.method, .postText = Text("t=1"), .extraHeaders = &headers, .postBytes = &postBytes});
     EXPECT_EQ(client.log[2], std::string("OpenRequest(2, ") + c.wantVerb + ", /, HTTP/1.1, 0x80004010)");
     EXPECT_EQ(client.log[3], "SendRequest(3, " + headers.str() + ", " + c.wantBody + ")");
     EXPECT_EQ(postBytes, ByteBuffer(std::string(c.wantPostBytes)));

@@ -13,7 +13,6 @@
 
 #include "tests/support/loopback_server.h"
 #include "tests/support/tls_identity.h"
-#include "tests/web/fetch_args.h"
 #include "web/curl_http_client.h"
 
 namespace zarvo {
@@ -83,7 +82,7 @@ TEST_F(FetchPageTest, SearchRequestCarriesFourDefaultLinesExactly) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}});
   const std::string address = server.Address("/search/ABC/");
   Text headers;
-  EXPECT_EQ(Fetch(setup_, address, {.extraHeaders = &headers}), Bytes("page"));
+  EXPECT_EQ(FetchPage(setup_, address, {.extraHeaders = &headers}), Bytes("page"));
   const std::string lines = "Referer: " + address + kDefaultLines;
   EXPECT_EQ(headers, Text(lines));
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -99,7 +98,7 @@ TEST_F(FetchPageTest, PlainFormRunsOnItsOwnClient) {
 TEST_F(FetchPageTest, UserAgentLineTakesThePlaceOfTheDefaultAgent) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\n"}});
   Text headers = "user-agent: Mine/1";
-  Fetch(setup_, server.Address("/"), {.extraHeaders = &headers});
+  FetchPage(setup_, server.Address("/"), {.extraHeaders = &headers});
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0], "GET / HTTP/1.1\r\nHost: " + server.Address("") + "\r\nuser-agent: Mine/1" +
                                       "\r\nReferer: " + server.Address("/") + kDefaultLines + "\r\n\r\n");
@@ -117,8 +116,8 @@ TEST_F(FetchPageTest, MethodChoosesTheVerbAndWhetherABodyGoes) {
     SCOPED_TRACE(c.method);
     LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\ndone"}});
     ByteBuffer postBytes;
-    EXPECT_EQ(Fetch(setup_, server.Address("/form"),
-                    {.method = c.method, .postText = Text("k=v&x=\xB0\xA1"), .postBytes = &postBytes}),
+    EXPECT_EQ(FetchPage(setup_, server.Address("/form"),
+                        {.method = c.method, .postText = Text("k=v&x=\xB0\xA1"), .postBytes = &postBytes}),
               Bytes("done"));
     EXPECT_EQ(postBytes, Bytes("k=v&x=\xB0\xA1"));
     ASSERT_EQ(server.Requests().size(), 1u);
@@ -138,7 +137,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies omitted");
     LoopbackServer server({{.bytes = reply}});
     Text returned;
-    Fetch(setup_, server.Address("/"), {.returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.returnedCookies = &returned});
     EXPECT_EQ(returned, Text("a=1; b=2; ; "));
     EXPECT_EQ(server.Requests()[0].find("Cookie:"), std::string::npos);
   }
@@ -146,7 +145,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies supplied empty");
     LoopbackServer server({{.bytes = reply}});
     Text cookies, returned;
-    Fetch(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
     EXPECT_EQ(returned, Text("a=1;b=2;;"));
     EXPECT_EQ(cookies, Text("a=1; b=2"));  // a trailing empty item falls away
     EXPECT_EQ(server.Requests()[0].find("Cookie:"), std::string::npos);
@@ -155,7 +154,7 @@ TEST_F(FetchPageTest, GathersSetCookieLinesAndMergesWhenCookiesAreSupplied) {
     SCOPED_TRACE("cookies supplied");
     LoopbackServer server({{.bytes = reply}});
     Text cookies = "a=0; s=1", returned;
-    Fetch(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
+    FetchPage(setup_, server.Address("/"), {.cookies = &cookies, .returnedCookies = &returned});
     EXPECT_EQ(cookies, Text("a=1; b=2; ; s=1"));
     EXPECT_NE(server.Requests()[0].find(kDefaultLines + "\r\nCookie: a=0; s=1\r\n\r\n"), std::string::npos);
   }
@@ -178,7 +177,7 @@ TEST_F(FetchPageTest, LocationIsTheLastLocationLineElseTheRawHeaders) {
     const std::string head = std::string("HTTP/1.1 200 OK\r\n") + c.headerLines + "\r\n";
     LoopbackServer server({{.bytes = head + "body"}});
     Text location = c.before, raw;
-    Fetch(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
+    FetchPage(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
     EXPECT_EQ(raw, Text(head));
     EXPECT_EQ(location, Text(c.want ? c.want : head));
   }
@@ -191,13 +190,13 @@ TEST_F(FetchPageTest, Follows301ItselfThroughAProxyListAndCookieMerge) {
                                   "\r\nSet-Cookie: a=1; Path=/\r\n\r\nold page"}});
   const std::string first = mover.Address("/p?q=1");
   Text cookies = "s=1", returned, headers, location, raw;
-  ByteBuffer body = Fetch(setup_, first,
-                          {.cookies = &cookies,
-                           .returnedCookies = &returned,
-                           .extraHeaders = &headers,
-                           .location = &location,
-                           .noRedirect = 1,
-                           .rawHeaders = &raw});
+  ByteBuffer body = FetchPage(setup_, first,
+                              {.cookies = &cookies,
+                               .returnedCookies = &returned,
+                               .extraHeaders = &headers,
+                               .location = &location,
+                               .noRedirect = 1,
+                               .rawHeaders = &raw});
   EXPECT_EQ(body, Bytes("new page"));
   ASSERT_EQ(mover.Requests().size(), 1u);
   ASSERT_EQ(server.Requests().size(), 1u);
@@ -247,8 +246,8 @@ TEST_F(FetchPageTest, FollowsA301OnlyToTheLastLocationLineItNames) {
     const std::string head = Naming(c.head, target.Address("")) + "Content-Length: 8\r\n\r\n";
     LoopbackServer mover({{.bytes = head + "old page"}});
     Text location = Naming(c.locationBefore, target.Address("")), raw;
-    ByteBuffer body =
-        Fetch(setup_, mover.Address("/p?q=1"), {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
+    ByteBuffer body = FetchPage(setup_, mover.Address("/p?q=1"),
+                                {.location = &location, .noRedirect = c.noRedirect, .rawHeaders = &raw});
     EXPECT_EQ(mover.ConnectionCount(), 1u);
     if (c.wantRequestLine != nullptr) {
       EXPECT_EQ(body, Bytes("new page"));
@@ -270,7 +269,7 @@ TEST_F(FetchPageTest, ACookieWithAControlByteStaysInItsLine) {
   LoopbackServer mover({{.bytes = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + target.Address("") +
                                   "\r\nSet-Cookie: a=1\rInjected: yes; Path=/\r\nContent-Length: 0\r\n\r\n"}});
   Text cookies = "s=1\x01";
-  EXPECT_EQ(Fetch(setup_, mover.Address("/p"), {.cookies = &cookies, .noRedirect = 1}), Bytes("new"));
+  EXPECT_EQ(FetchPage(setup_, mover.Address("/p"), {.cookies = &cookies, .noRedirect = 1}), Bytes("new"));
   ASSERT_EQ(target.Requests().size(), 1u);
   const std::string request = target.Requests()[0];
   EXPECT_TRUE(NoBareCr(request)) << request;
@@ -282,7 +281,7 @@ TEST_F(FetchPageTest, AZeroByteBodyComesBackEmptyWithItsHeaders) {
   const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
   LoopbackServer server({{.bytes = head}});
   Text raw;
-  EXPECT_TRUE(Fetch(setup_, server.Address("/"), {.rawHeaders = &raw}).empty());
+  EXPECT_TRUE(FetchPage(setup_, server.Address("/"), {.rawHeaders = &raw}).empty());
   EXPECT_EQ(raw, Text(head));
 }
 
@@ -298,12 +297,12 @@ TEST_F(FetchPageTest, TheEnvironmentNeverChangesWhereARequestGoes) {
                                    {"HTTP_PROXY", elsewhere},
                                    {"ALL_PROXY", elsewhere},
                                    {"all_proxy", elsewhere}});
-    EXPECT_EQ(Fetch(setup_, server.Address("/p")), Bytes("direct"));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/p")), Bytes("direct"));
   }
   {
     SCOPED_TRACE("a named proxy ignores NO_PROXY");
     ScopedEnvironment environment({{"NO_PROXY", "*"}, {"no_proxy", "*"}});
-    EXPECT_EQ(Fetch(setup_, "index.example/p", {.proxy = Text(proxy.Address(""))}), Bytes("via proxy"));
+    EXPECT_EQ(FetchPage(setup_, "index.example/p", {.proxy = Text(proxy.Address(""))}), Bytes("via proxy"));
     ASSERT_EQ(proxy.Requests().size(), 1u);
     EXPECT_TRUE(proxy.Requests()[0].starts_with("GET http://index.example:80/p HTTP/1.1\r\n")) << proxy.Requests()[0];
   }
@@ -339,7 +338,7 @@ TEST(FetchPageHttps, FollowsWithinHttpsAndNeverStepsDown) {
     CurlHttpClient client({.connectTimeout = std::chrono::seconds(5),
                            .idleLimit = std::chrono::seconds(5),
                            .trustedCertificates = identity.certificatePem});
-    ByteBuffer body = Fetch({client}, "https://" + secure.Address("/p"), {.noRedirect = c.noRedirect});
+    ByteBuffer body = FetchPage({client}, "https://" + secure.Address("/p"), {.noRedirect = c.noRedirect});
     EXPECT_EQ(body, Bytes(c.wantBody));
     EXPECT_EQ(secure.ConnectionCount(), c.wantSecureRequests);
     EXPECT_EQ(plain.ConnectionCount(), 0u);
@@ -350,7 +349,7 @@ TEST(FetchPageHttps, AServerTheClientDoesNotTrustGetsNoRequest) {
   const TlsIdentity identity = SelfSignedLoopbackIdentity();
   LoopbackServer secure({{.bytes = "HTTP/1.1 200 OK\r\n\r\nsecret"}}, identity);
   CurlHttpClient client({.connectTimeout = std::chrono::seconds(5), .idleLimit = std::chrono::seconds(5)});
-  EXPECT_TRUE(Fetch({client}, "https://" + secure.Address("/p")).empty());
+  EXPECT_TRUE(FetchPage({client}, "https://" + secure.Address("/p")).empty());
   ASSERT_LE(secure.Requests().size(), 1u);
   if (!secure.Requests().empty()) EXPECT_EQ(secure.Requests()[0].find("GET"), std::string::npos);
 }
@@ -359,9 +358,146 @@ TEST_F(FetchPageTest, RedirectedCallWithoutCookiesCarriesNoCookieLine) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\nnew"}});
   LoopbackServer mover({{.bytes = "HTTP/1.1 301 Moved Permanently\r\nLocation: http://" + server.Address("") +
                                   "\r\nSet-Cookie: a=1\r\n\r\n"}});
-  EXPECT_EQ(Fetch(setup_, mover.Address("/p"), {.noRedirect = 1}), Bytes("new"));
+  EXPECT_EQ(FetchPage(setup_, mover.Address("/p"), {.noRedirect = 1}), Bytes("new"));
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].find("Cookie"), std::string::npos);
+}
+
+// Whether the body handed back is the whole body of its answer. Before the
+// fix nothing told a cut body from a whole one. Every case also hands back
+// what arrived, as before.
+TEST_F(FetchPageTest, TellsWhetherTheBodyCameWhole) {
+  const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  static const size_t kNoBound = kFetchBodyLimit;
+  const struct {
+    const char* name;
+    std::optional<ScriptedReply> reply;  // nullopt: nothing listens
+    size_t bodyLimit;
+    bool whole;
+    const char* body;  // nullptr: whatever arrived
+  } cases[] = {
+      {"to its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, kNoBound, true,
+       "page"},
+      {"to its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n0\r\n\r\n"}, kNoBound, true, "page"},
+      {"without a length, to the server's close", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\n\r\npage"}, kNoBound, true,
+       "page"},
+      {"an empty body", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, kNoBound, true, ""},
+      {"closed before its length", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage"}, kNoBound,
+       false, "page"},
+      {"closed before its last chunk", ScriptedReply{.bytes = chunked + "4\r\npage\r\n"}, kNoBound, false, "page"},
+      {"reset before its length",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage", .reset = true}, kNoBound, false,
+       nullptr},
+      {"stalled before its length",
+       ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\npage",
+                     .after = ScriptedReply::After::kHoldOpen},
+       kNoBound, false, "page"},
+      {"over the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 3, false,
+       "pag"},
+      {"exactly the body bound", ScriptedReply{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}, 4, false,
+       "page"},
+      {"a silent server", ScriptedReply{.silent = true}, kNoBound, false, ""},
+      {"nothing listening", std::nullopt, kNoBound, false, ""},
+  };
+  for (const auto& c : cases) {
+    for (bool before : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", whole " << before << " before");
+      std::optional<LoopbackServer> server;
+      if (c.reply) server.emplace(std::vector<ScriptedReply>{*c.reply});
+      const std::string address =
+          server ? server->Address("/") : "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/";
+      bool whole = before;
+      ByteBuffer body = FetchPage({client_, c.bodyLimit}, address, {.whole = &whole});
+      EXPECT_EQ(whole, c.whole);
+      if (c.body != nullptr) {
+        EXPECT_EQ(body, Bytes(c.body));
+      }
+    }
+  }
+}
+
+// A relative Location is resolved against the address that answered.
+// Before the fix "/x" made an address without a host, and "ftp://h/"
+// became a request to a host named "ftp".
+TEST_F(FetchPageTest, FollowsA301WhereTheServerSaid) {
+  static const struct {
+    const char* name;
+    const char* location;         // {TARGET} stands for the other server
+    bool toTarget;                // followed to the other server, else to the same
+    const char* wantRequestLine;  // nullptr: not followed
+  } kCases[] = {
+      {"an absolute path", "/x", false, "GET /x HTTP/1.1"},
+      {"a relative path", "x?y=1", false, "GET /a/x?y=1 HTTP/1.1"},
+      {"a parent segment", "../c", false, "GET /c HTTP/1.1"},
+      {"a query alone", "?z=2", false, "GET /a/b?z=2 HTTP/1.1"},
+      {"a path with a fragment", "/x#top", false, "GET /x HTTP/1.1"},
+      {"another host, the scheme left out", "//{TARGET}/p", true, "GET /p HTTP/1.1"},
+      {"the scheme and host alone keep the current path", "http://{TARGET}", true, "GET /a/b?q=1 HTTP/1.1"},
+      {"another scheme", "ftp://{TARGET}/f", true, nullptr},
+      {"a mail address", "mailto:a@{TARGET}", true, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer target({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    const std::string location = Naming(c.location, target.Address(""));
+    const std::string head =
+        "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\nContent-Length: 8\r\n\r\n";
+    LoopbackServer mover(
+        {{.bytes = head + "old page"}, {.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nnew page"}});
+    Text found, raw;
+    bool whole = false;
+    ByteBuffer body = FetchPage(setup_, mover.Address("/a/b?q=1"),
+                                {.location = &found, .noRedirect = 1, .rawHeaders = &raw, .whole = &whole});
+    EXPECT_TRUE(whole);
+    if (c.wantRequestLine == nullptr) {
+      EXPECT_EQ(body, Bytes("old page"));
+      EXPECT_EQ(mover.ConnectionCount(), 1u);
+      EXPECT_EQ(target.ConnectionCount(), 0u);
+      EXPECT_EQ(found, Text(location));
+      EXPECT_EQ(raw, Text(head));
+      continue;
+    }
+    EXPECT_EQ(body, Bytes("new page"));
+    const LoopbackServer& next = c.toTarget ? target : mover;
+    ASSERT_EQ(next.Requests().size(), c.toTarget ? 1u : 2u);
+    const std::string request = next.Requests().back();
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), c.wantRequestLine);
+  }
+}
+
+// When the next request of a chain cannot be opened, the outputs hold what
+// the "301" before it left. Before the fix `location` was left empty.
+TEST_F(FetchPageTest, ChainThatCannotGoOnEndsWithThe301) {
+  const std::string head =
+      "HTTP/1.1 301 Moved Permanently\r\nLocation: http://no_such!host/\r\nSet-Cookie: a=1; Path=/\r\n"
+      "Content-Length: 8\r\n\r\n";
+  LoopbackServer mover({{.bytes = head + "old page"}});
+  Text cookies = "s=1", returned, location, raw;
+  bool whole = true;
+  ByteBuffer body = FetchPage(setup_, mover.Address("/p"),
+                              {.cookies = &cookies,
+                               .returnedCookies = &returned,
+                               .location = &location,
+                               .noRedirect = 1,
+                               .rawHeaders = &raw,
+                               .whole = &whole});
+  EXPECT_EQ(body, Bytes(""));
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(location, Text("http://no_such!host/"));
+  EXPECT_EQ(raw, Text(head));
+  EXPECT_EQ(cookies, Text("a=1; s=1"));
+  EXPECT_EQ(returned, Text("a=1;"));
+}
+
+// A fragment belongs to the client: it reaches neither the request line
+// nor the Referer line. Before the fix both carried it.
+TEST_F(FetchPageTest, NeverSendsAFragment) {
+  LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\npage"}});
+  EXPECT_EQ(FetchPage(setup_, server.Address("/p?q=1#part/x?y")), Bytes("page"));
+  ASSERT_EQ(server.Requests().size(), 1u);
+  const std::string request = server.Requests()[0];
+  EXPECT_TRUE(request.starts_with("GET /p?q=1 HTTP/1.1\r\n")) << request;
+  EXPECT_NE(request.find("\r\nReferer: " + server.Address("/p?q=1") + "\r\n"), std::string::npos) << request;
 }
 
 TEST_F(FetchPageTest, AnswersThatAreNot301OnHttp11AreHandedBack) {
@@ -379,7 +515,7 @@ TEST_F(FetchPageTest, AnswersThatAreNot301OnHttp11AreHandedBack) {
     SCOPED_TRACE(c.name);
     LoopbackServer server({{.bytes = std::string(c.statusLine) + "\r\nLocation: /final\r\n\r\nmoved body"},
                            {.bytes = "HTTP/1.1 200 OK\r\n\r\nfinal"}});
-    EXPECT_EQ(Fetch(setup_, server.Address("/"), {.noRedirect = c.noRedirect}), Bytes(c.want));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/"), {.noRedirect = c.noRedirect}), Bytes(c.want));
   }
 }
 
@@ -409,7 +545,7 @@ TEST_F(FetchPageTest, ConvertsBodiesThatDeclareUtf8) {
     LoopbackServer server(
         {{.bytes = std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + c.contentType + "\r\n\r\n" + body}});
     const std::string want = c.converted ? std::string(c.position - 1, 'x') + m + "\xD6\xD0" : body;
-    EXPECT_EQ(Fetch(setup_, server.Address("/")), Bytes(want));
+    EXPECT_EQ(FetchPage(setup_, server.Address("/")), Bytes(want));
   }
 }
 
@@ -417,7 +553,7 @@ TEST_F(FetchPageTest, HeadersBeyondTheBufferLeaveBlanksButTheBodyComes) {
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\nX: " + std::string(5000, 'p') +
                                    "\r\nLocation: /x\r\nContent-Type: text/html; charset=utf-8\r\n\r\n\xE4\xB8\xAD"}});
   Text location, raw;
-  ByteBuffer body = Fetch(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
+  ByteBuffer body = FetchPage(setup_, server.Address("/"), {.location = &location, .rawHeaders = &raw});
   const Text blanks(std::string(kRawHeaderBufferBytes, ' '));
   EXPECT_EQ(raw, blanks);
   EXPECT_EQ(location, blanks);
@@ -428,19 +564,20 @@ TEST_F(FetchPageTest, ServersThatSayNothingOrRefuseGiveAnEmptyBody) {
   LoopbackServer silent({ScriptedReply{.silent = true}});
   Text raw, location;
   auto started = std::chrono::steady_clock::now();
-  EXPECT_TRUE(Fetch(setup_, silent.Address("/"), {.location = &location, .rawHeaders = &raw}).empty());
+  EXPECT_TRUE(FetchPage(setup_, silent.Address("/"), {.location = &location, .rawHeaders = &raw}).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // gave up, did not hang
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 
   raw = Text();
-  EXPECT_TRUE(Fetch(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
+  EXPECT_TRUE(
+      FetchPage(setup_, "127.0.0.1:" + std::to_string(RefusedLoopbackPort()) + "/", {.rawHeaders = &raw}).empty());
   EXPECT_EQ(raw, Text(std::string(kRawHeaderBufferBytes, ' ')));
 }
 
 TEST_F(FetchPageTest, ReadsABodyOfSeveralMebibytesWhole) {
   const size_t kSize = 6 * 1024 * 1024 + 123;
   LoopbackServer server({{.bytes = "HTTP/1.1 200 OK\r\n\r\n", .fillerBytes = kSize, .filler = 'm'}});
-  ByteBuffer body = Fetch(setup_, server.Address("/big"));
+  ByteBuffer body = FetchPage(setup_, server.Address("/big"));
   EXPECT_EQ(body.size(), kSize);
   EXPECT_EQ(body.view().find_first_not_of('m'), std::string_view::npos);
 }

@@ -56,5 +56,37 @@ TEST(UrlHost, Options) {
   }
 }
 
+TEST(NamesHttps, LooksAtTheFirstFiveCharactersOnly) {
+  static const struct {
+    const char* address;
+    bool https;
+  } kCases[] = {
+      {"https://h/", true}, {"HTTPS://h/", true}, {"HttpsMirror.example/x", true}, {"https", true},
+      {"http://h/", false}, {"h/?u=https://o/", false}, {"http", false},  {"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(NamesHttps(c.address), c.https);
+  }
+}
+
+TEST(WithoutFragment, CutsAtTheFirstHash) {
+  static const struct {
+    const char* address;
+    const char* want;
+  } kCases[] = {
+      {"h/p?q=1#top", "h/p?q=1"},
+      {"h/p#a#b", "h/p"},
+      {"h/#", "h/"},
+      {"h/p", "h/p"},
+      {"h/\xB0\xA1#x", "h/\xB0\xA1"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(WithoutFragment(c.address), Text(c.want));
+  }
+}
+
 }  // namespace
 }  // namespace zarvo

@@ -195,6 +195,9 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("MainWindow"));
+  // The encoding tables are read while the window comes up and the user
+  // types, not on the first search.
+  PrepareEncodingTables();
   static bool accessibleFactoryInstalled = false;
   if (!accessibleFactoryInstalled) {
     QAccessible::installFactory(WindowAccessible);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "text/encoding.h"
-#include "text/gbk_scan.h"
+#include "text/byte_scan.h"
 #include "web/charset_probe.h"
 
 namespace zarvo {
@@ -20,13 +20,9 @@ constexpr std::string_view kGbkNames[] = {
     "ms936", "chinese", "csgb2312", "windows-936", "iso-ir-58", "csiso58gb231280",
 };
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && gbk::EqualFolded(a.data(), b.data(), a.size());
-}
-
 Declared Classify(std::string_view name) {
   for (std::string_view gbkName : kGbkNames) {
-    if (EqualFolded(name, gbkName)) return Declared::kGbk;
+    if (byte_scan::EqualFolded(name, gbkName)) return Declared::kGbk;
   }
   return IsUtf8CharsetName(name) ? Declared::kUtf8 : Declared::kNothing;
 }

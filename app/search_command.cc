@@ -18,6 +18,7 @@
 #include "app/page_conversion.h"
 #include "app/result_list_model.h"
 #include "text/encoding.h"
+#include "text/line_breaks.h"
 #include "text/regex_matcher.h"
 #include "text/text.h"
 #include "web/curl_http_client.h"
@@ -131,64 +132,6 @@ Text PageText(ByteBuffer body, const Text& rawHeaders) {
   return page;
 }
 
-Text WithCrLfLineBreaks(Text page) {
-  // CR and LF never occur inside a two-byte GBK character, so the bytes are
-  // scanned as they are. First count the bytes to add: one for each break
-  // that is not CR LF already.
-  std::string bytes = page.Release();
-  const char* begin = bytes.data();
-  const char* end = begin + bytes.size();
-  auto next = [end](const char* from, char c) {
-    const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
-    return found ? static_cast<const char*>(found) : end;
-  };
-  size_t added = 0;
-  const char* nextCr = next(begin, '\r');
-  const char* nextLf = next(begin, '\n');
-  for (const char* at = begin; at < end;) {
-    const char* lineEnd = std::min(nextCr, nextLf);
-    if (lineEnd == end) break;
-    const bool pair = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd + 1 == nextLf;
-    if (!pair) ++added;
-    at = lineEnd + (pair ? 2 : 1);
-    if (nextCr < at) nextCr = next(at, '\r');
-    if (nextLf < at) nextLf = next(at, '\n');
-  }
-  if (added == 0) return Text(std::move(bytes));
-
-  // Then move the lines back to their places from the end, so the page
-  // needs no second buffer: what is written never overtakes what is read.
-  const size_t size = bytes.size();
-  bytes.resize(size + added);
-  char* data = bytes.data();
-  size_t read = size;           // bytes [0, read) are still to be placed
-  size_t write = size + added;  // and end here
-  const char* lastCr = static_cast<const char*>(memrchr(data, '\r', read));
-  const char* lastLf = static_cast<const char*>(memrchr(data, '\n', read));
-  while (write > read) {
-    // The last break before `read`; there is one, since bytes are still
-    // to be added.
-    const char* lineEnd = lastCr == nullptr ? lastLf : lastLf == nullptr ? lastCr : std::max(lastCr, lastLf);
-    const size_t breakAt = static_cast<size_t>(lineEnd - data);
-    const size_t tail = read - breakAt - 1;
-    std::memmove(data + write - tail, data + breakAt + 1, tail);
-    write -= tail;
-    // An LF with a CR before it is a CR LF already: both go as they are.
-    const bool pair = *lineEnd == '\n' && breakAt > 0 && data[breakAt - 1] == '\r';
-    read = pair ? breakAt - 1 : breakAt;
-    data[write - 2] = '\r';
-    data[write - 1] = '\n';
-    write -= 2;
-    if (lastCr != nullptr && static_cast<size_t>(lastCr - data) >= read) {
-      lastCr = static_cast<const char*>(memrchr(data, '\r', read));
-    }
-    if (lastLf != nullptr && static_cast<size_t>(lastLf - data) >= read) {
-      lastLf = static_cast<const char*>(memrchr(data, '\n', read));
-    }
-  }
-  return Text(std::move(bytes));
-}
-
 void RunSearch(MainWindow& window) { RunSearch(window, kRowPattern); }
 
 void RunSearch(MainWindow& window, const Text& rowPattern) {
@@ -220,7 +163,8 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
   // dropped: a list of its first rows would pass for a finished search.
   // The page passes through no hidden text control: a control would lay out
   // megabytes of text that nobody sees, when all the search needs of it is
-  // the page with every line break as CR LF, which this step gives in place.
+  // the page with every line break as CR LF, or what the row pattern cannot
+  // tell from it (below).
   SearchPage page = FetchWhileWindowRuns(window, held, SearchAddress(Hosts().indexHost, window.EditText()));
   if (window.QuitRequested()) {
     // The window has closed: nothing is left to show the page in.
@@ -229,7 +173,16 @@ void RunSearch(MainWindow& window, const Text& rowPattern) {
     return;
   }
   if (!page.whole) page.body = ByteBuffer();
-  Text subject = WithCrLfLineBreaks(PageText(std::move(page.body), page.rawHeaders));
+  Text subject = PageText(std::move(page.body), page.rawHeaders);
+  // The built-in row pattern cannot tell LF from CR LF: its literal pieces
+  // hold neither byte and none of its groups reaches past the end of a
+  // line, so a CR written before an LF changes none of its matches or group
+  // texts, and a page whose breaks are LF or CR LF is matched as it came. A
+  // lone CR does change them (it ends a row as a line feed does), so a page
+  // holding one, or any other pattern, gets every break as CR LF.
+  if (rowPattern.view() != kRowPattern || HasLoneCr(subject.view())) {
+    subject = WithCrLfLineBreaks(std::move(subject));
+  }
 
   window.ClearRows();
   ShowRowCount(window);

@@ -125,17 +125,6 @@ SearchPage FetchSearchPage(const Text& address, std::function<bool()> whileWaiti
 //   61 62 00 63                                    gives "ab"
 Text PageText(ByteBuffer body, const Text& rawHeaders);
 
-// WithCrLfLineBreaks()
-//
-// `page` with every line break (CR LF, a lone LF or a lone CR) written as
-// CR LF: the subject the row pattern runs over, so that a lone CR ends a
-// row as a line feed does. Rewrites the page in its own buffer; a page whose
-// breaks are all CR LF already is returned untouched.
-//
-// Example: "a\nb\rc\r\nd" gives "a\r\nb\r\nc\r\nd"; "a\n\rb" gives
-// "a\r\n\r\nb".
-Text WithCrLfLineBreaks(Text page);
-
 }  // namespace zarvo
 
 #endif  // ZARVO_APP_SEARCH_COMMAND_H_

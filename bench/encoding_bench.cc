@@ -39,6 +39,15 @@ const std::string& MixedUtf8WithMarks() {
   return text;
 }
 
+// The mixed text with one character that GBK lacks (an emoji) or one byte
+// that is no UTF-8 (FF) near its start: the table must leave only that
+// character to ICU, so these cost about what the clean text costs.
+std::string WithOddStart(const char* odd) {
+  std::string text = MixedUtf8();
+  text.insert(30, odd);
+  return text;
+}
+
 void SetBytes(benchmark::State& state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
@@ -106,6 +115,13 @@ void BM_Utf8TextToGbk(benchmark::State& state) {
   SetBytes(state, in.size());
 }
 
+// Argument: 0 an emoji, 1 a stray FF byte.
+void BM_Utf8ToGbkBytesOddStart(benchmark::State& state) {
+  const ByteBuffer in(WithOddStart(state.range(0) == 0 ? "\xF0\x9F\x98\x80" : "\xFF"));
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToGbkBytes(in));
+  SetBytes(state, in.size());
+}
+
 void BM_Utf8ToUtf16Bytes(benchmark::State& state) {
   const ByteBuffer in(MixedUtf8());
   for (auto _ : state) benchmark::DoNotOptimize(Utf8ToUtf16Bytes(in));
@@ -141,6 +157,7 @@ BENCHMARK(BM_IcuBareConvertEx)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytesMovedIn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToGbkBytesWithMarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8ToGbkBytesOddStart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8TextToGbk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Utf8ToUtf16Bytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GbkTextToUtf16Bytes)->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 // Throughput of the text primitives on 1 MiB and 8 MiB of mixed ASCII and
-// GBK text, with memmem on the same input as the floor for the searches.
+// GBK text, with memmem on the same input as the floor for the searches;
+// and the peak memory of making a 64 MiB page's line breaks CR LF.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "text/line_breaks.h"
 #include "text/text.h"
 
 namespace zarvo {
@@ -88,6 +91,45 @@ BENCHMARK(BM_ReplaceText)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitText)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TrimText)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConcatBytes)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// Bytes of the process's peak resident set ("VmHWM") or resident set ("VmRSS").
+size_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  }
+  return 0;
+}
+
+// A page of 64 MiB with LF line breaks, in a buffer of exactly its size (the
+// worst case: no room to rewrite it in place), made CR LF. Goal: the peak
+// resident memory above what the page alone takes at most 1.5 times the
+// page (peak_per_page), the highest of the iterations.
+void BM_WithCrLfLineBreaksPeak(benchmark::State& state) {
+  static const std::string kLine =
+      "<tr><td class=\"name\">\xD6\xD0\xCE\xC4 ABC-123</td><td class=\"size\">1.2 GB</td></tr>\n";
+  const size_t pageBytes = size_t{64} << 20;
+  double worst = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string page;
+    page.reserve(pageBytes);
+    while (page.size() + kLine.size() <= pageBytes) page += kLine;
+    page.shrink_to_fit();
+    const size_t before = StatusBytes("VmRSS") - page.size();
+    std::ofstream("/proc/self/clear_refs") << "5";
+    state.ResumeTiming();
+    Text subject = WithCrLfLineBreaks(Text(std::move(page)));
+    benchmark::DoNotOptimize(subject.str().data());
+    state.PauseTiming();
+    worst = std::max(worst, static_cast<double>(StatusBytes("VmHWM") - before) / static_cast<double>(pageBytes));
+    subject = Text();
+    state.ResumeTiming();
+  }
+  state.counters["peak_per_page"] = worst;
+}
+BENCHMARK(BM_WithCrLfLineBreaksPeak)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace zarvo

@@ -1,12 +1,15 @@
 // Scanning raw bytes before knowing their encoding: runs of ASCII, which
-// mean the same in UTF-8 and GBK, and the length of a UTF-8 sequence read
-// off its first byte. The one definition of each for text/.
+// mean the same in UTF-8 and GBK; ASCII case folding, the one case rule of
+// the system, which therefore works on UTF-8 and GBK bytes alike; and the
+// pieces of UTF-8 (sequence length, continuation bytes, surrogates, the
+// writer). The one definition of each for text/ and everything above it.
 #ifndef ZARVO_TEXT_BYTE_SCAN_H_
 #define ZARVO_TEXT_BYTE_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace zarvo::byte_scan {
@@ -64,6 +67,99 @@ inline int Utf8SequenceLength(unsigned char lead) {
 
 // True iff `byte` is a UTF-8 continuation byte (10xxxxxx).
 inline bool IsUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// FoldAscii()
+//
+// The byte with A to Z folded to a to z; every other byte unchanged. Safe
+// on any bytes: no byte of 0x80 or more is touched, so a two-byte GBK
+// character or a UTF-8 sequence keeps its bytes (a GBK second byte in A..Z
+// is folded, as the comparisons of the text primitives require).
+//
+// Example: FoldAscii('Q') == 'q'; FoldAscii('\xC1') == 0xC1
+inline unsigned char FoldAscii(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 0x20) : b;
+}
+
+// EqualFolded()
+//
+// True iff the `n` bytes at `a` and at `b` are equal with A to Z folded on
+// every byte. Compares eight bytes at a time: only a byte where the two
+// differ by exactly the 0x20 bit and which is a letter may still be equal.
+//
+// Example: EqualFolded("Charset", "charSET", 7) == true
+inline bool EqualFolded(const char* a, const char* b, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x == y) continue;
+    for (size_t k = i; k < i + 8; ++k) {
+      if (FoldAscii(a[k]) != FoldAscii(b[k])) return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// True iff `a` and `b` have the same length and are equal with A to Z
+// folded on every byte.
+//
+// Example: EqualFolded("Content-Type", "content-type") == true
+inline bool EqualFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && EqualFolded(a.data(), b.data(), a.size());
+}
+
+// The two characters beyond ASCII that Unicode's simple case folding, and
+// so the regular-expression engine ignoring case, takes for ASCII letters:
+// U+212A KELVIN SIGN matches k, U+017F LATIN SMALL LETTER LONG S matches s.
+// Code that folds ASCII only must keep them out of its texts.
+inline constexpr char32_t kKelvinSign = 0x212A;
+inline constexpr char32_t kLongS = 0x017F;
+
+// True iff `c` is a UTF-16 surrogate code point (D800..DFFF), which no
+// well-formed UTF-8 holds and which is no character alone.
+inline bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// WriteUtf8()
+//
+// Writes the UTF-8 bytes of the scalar value `c` (not a surrogate, at most
+// U+10FFFF) at `out` and returns how many it wrote, 1 to 4. REQUIRES: four
+// bytes can be written at `out`.
+//
+// Example: WriteUtf8(0x4E2D, out) == 3, out holds E4 B8 AD
+inline size_t WriteUtf8(char32_t c, char* out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// The UTF-8 bytes of `c`, as a string. Example: Utf8Of(0x212A) == "\xE2\x84\xAA"
+inline std::string Utf8Of(char32_t c) {
+  char bytes[4];
+  return std::string(bytes, WriteUtf8(c, bytes));
+}
 
 }  // namespace zarvo::byte_scan
 

@@ -8,6 +8,7 @@
 
 #include "text/byte_scan.h"
 #include "text/gbk_encoder.h"
+#include "text/gbk_model.h"
 #include "text/icu_codec.h"
 
 namespace zarvo {
@@ -56,6 +57,8 @@ std::u16string BytesToUnits(std::string_view bytes) {
 }
 
 }  // namespace
+
+void PrepareEncodingTables() { GbkModel::Prepare(); }
 
 ByteBuffer Utf8ToUtf16Bytes(const ByteBuffer& utf8) {
   return UnitsToBytes(codec::Utf8ToUtf16(utf8.view()));

@@ -36,6 +36,16 @@ inline constexpr int32_t kCodePageAnsi = 0;
 inline constexpr int32_t kCodePageGbk = 936;
 inline constexpr int32_t kCodePageUtf8 = 65001;
 
+// PrepareEncodingTables()
+//
+// Starts reading the tables that the conversions and the pattern matcher
+// take off the encoding engine (GBK's repertoire, a few milliseconds of
+// work) on a thread of its own, and returns at once, so that the first
+// search after start-up does not wait for them; a conversion that needs
+// them before they are ready waits only for the rest. Calling it again does
+// nothing. Without it, the first conversion that needs them builds them.
+void PrepareEncodingTables();
+
 // Utf8ToUtf16Bytes()
 //
 // The UTF-16 units of all the bytes of `utf8`, zero bytes included, with no

@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-namespace zarvo::gbk {
+#include "text/byte_scan.h"
 
-bool EqualFolded(const char* a, const char* b, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
+namespace zarvo::gbk {
 
 namespace {
 
@@ -64,11 +59,11 @@ size_t FindExact(std::string_view hay, size_t from, std::string_view needle) {
 }
 
 size_t FindFolded(std::string_view hay, size_t from, std::string_view needle) {
-  const unsigned char first = FoldAscii(needle[0]);
+  const unsigned char first = byte_scan::FoldAscii(needle[0]);
   const size_t last = hay.size() - needle.size();  // last candidate that fits
   size_t pos = from;
   while (pos <= last) {
-    if (FoldAscii(hay[pos]) == first && EqualFolded(hay.data() + pos + 1, needle.data() + 1, needle.size() - 1)) {
+    if (byte_scan::FoldAscii(hay[pos]) == first && byte_scan::EqualFolded(hay.data() + pos + 1, needle.data() + 1, needle.size() - 1)) {
       return pos;
     }
     pos += IsLeadByte(hay[pos]) ? 2 : 1;

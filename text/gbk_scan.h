@@ -1,7 +1,12 @@
-// Character stepping over GBK text, shared by the character-aligned
-// operations. Reading from a character start, a byte of 0x80 or more and the
-// byte after it form one character; a lead byte in the last place is a lone
-// lead byte and forms a character by itself.
+// The shape rule of GBK text: character stepping for the character-aligned
+// text primitives (FindText, SplitText, ReplaceText, TrimText, ...).
+// Reading from a character start, a byte of 0x80 or more and the byte after
+// it form one character, whatever that byte is; a lead byte in the last
+// place is a lone lead byte and forms a character by itself.
+//
+// This is deliberately not GBK's real repertoire, which lives in
+// text/gbk_model.h together with how the two rules relate and where each
+// is used.
 #ifndef ZARVO_TEXT_GBK_SCAN_H_
 #define ZARVO_TEXT_GBK_SCAN_H_
 
@@ -10,16 +15,8 @@
 
 namespace zarvo::gbk {
 
+// True iff `c` starts a two-byte character by the shape rule (0x80 or more).
 inline bool IsLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x80; }
-
-// Folds the ASCII letters A to Z to a to z; every other byte is unchanged.
-inline unsigned char FoldAscii(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 0x20) : b;
-}
-
-// True iff `a` and `b` (same length) are equal with A to Z folded.
-bool EqualFolded(const char* a, const char* b, size_t n);
 
 // Offset of the first occurrence of `needle` (not empty) in `hay` that
 // begins at a character start, scanning characters from `from`, which

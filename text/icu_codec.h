@@ -20,6 +20,9 @@
 
 namespace zarvo::codec {
 
+// The byte GBK gives a character it lacks (and an unpaired surrogate).
+inline constexpr char kGbkSubstitute = '?';
+
 // The UTF-16 units of `utf8`. Example: "\xE4\xB8\xAD" gives u"\u4E2D".
 std::u16string Utf8ToUtf16(std::string_view utf8);
 
@@ -33,8 +36,8 @@ std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view units);
 
 // The UTF-8 bytes of the GBK bytes `gbk`, decoded exactly as GbkToUtf16
-// decodes them but straight to UTF-8, with a table read off the converter
-// once per process. Example: "a\xD6\xD0" gives "a\xE4\xB8\xAD".
+// decodes them but straight to UTF-8, by the decode table of
+// text/gbk_model.h. Example: "a\xD6\xD0" gives "a\xE4\xB8\xAD".
 std::string GbkToUtf8(std::string_view gbk);
 
 // How many pieces of the bytes `gbk` read as no character of GBK: a byte 80
@@ -53,8 +56,9 @@ std::string Utf8ToGbk(std::string_view utf8);
 // one (repeatedly, so a base may take several marks). When GBK lacks the
 // composite, base and mark convert apart: the base as itself, the mark as
 // '?'. Nothing else is normalised: no reordering, no singleton mapping.
-// Streams through a small UTF-16 buffer, never holding the whole text in
-// UTF-16.
+// Whether GBK has the composite is read off text/gbk_model.h; without the
+// model no pair composes. Streams through a small UTF-16 buffer, never
+// holding the whole text in UTF-16.
 // Example: "e\xCC\x81x" gives "\xA8\xA6x" (e + U+0301 as é); "a\xCC\x88"
 // gives "a?" (GBK has no ä); "\xEF\xA4\xAC" (U+F92C) gives "\xFD\x9C", not
 // the GBK form of its canonical equivalent.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/gbk_scan.h"
+#include "text/byte_scan.h"
 
 namespace zarvo {
 namespace {
@@ -11,10 +11,6 @@ namespace {
 constexpr std::string_view kLazyGroup = "(.*?)";
 // Bytes that mean something in a pattern; a run holds none of them.
 constexpr char kSyntaxBytes[] = "\\^$.|?*+()[]{}";
-
-// What the general engine lets an ASCII letter match besides its two cases.
-constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";  // matches k
-constexpr std::string_view kLongS = "\xC5\xBF";           // matches s
 
 constexpr size_t npos = std::string_view::npos;
 
@@ -24,24 +20,6 @@ using Block = unsigned char __attribute__((vector_size(kBlock)));
 
 bool IsLowerLetter(char c) { return c >= 'a' && c <= 'z'; }
 
-
-// The next occurrence of something at or after a position, remembered so
-// that asking again from a position up to the answer costs nothing.
-struct Cursor {
-  bool asked = false;
-  size_t from = 0;
-  size_t found = npos;
-
-  template <typename Find>
-  size_t Next(size_t at, Find find) {
-    if (!asked || at < from || (found != npos && at > found)) {
-      asked = true;
-      from = at;
-      found = find(at);
-    }
-    return found;
-  }
-};
 
 }  // namespace
 
@@ -69,7 +47,7 @@ std::optional<LiteralChain> LiteralChain::Parse(std::string_view pattern, bool i
     }
     const char c = pattern[i];
     if (c < 0x20 || c > 0x7E || std::strchr(kSyntaxBytes, c) != nullptr) return std::nullopt;
-    runs.back() += ignoreCase ? static_cast<char>(gbk::FoldAscii(c)) : c;
+    runs.back() += ignoreCase ? static_cast<char>(byte_scan::FoldAscii(c)) : c;
     ++i;
   }
   if (runs.front().empty()) return std::nullopt;
@@ -84,6 +62,8 @@ bool LiteralChain::UsableOn(std::string_view text) const {
     hasK = hasK || run.find('k') != npos;
     hasS = hasS || run.find('s') != npos;
   }
+  static const std::string kKelvinSign = byte_scan::Utf8Of(byte_scan::kKelvinSign);  // matches k
+  static const std::string kLongS = byte_scan::Utf8Of(byte_scan::kLongS);            // matches s
   return !(hasK && text.find(kKelvinSign) != npos) && !(hasS && text.find(kLongS) != npos);
 }
 
@@ -110,7 +90,7 @@ size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) 
   const Filter& filter = filters_[i];
   const unsigned char firstFold = filter.firstFold[0];
   auto equal = [&](const char* at) {
-    return ignoreCase_ ? gbk::EqualFolded(at, run.data(), m) : std::memcmp(at, run.data(), m) == 0;
+    return ignoreCase_ ? byte_scan::EqualFolded(at, run.data(), m) : std::memcmp(at, run.data(), m) == 0;
   };
   const char* bytes = text.data();
   const size_t end = text.size() - m + 1;  // candidates start before this
@@ -139,49 +119,6 @@ size_t LiteralChain::FindRunBytes(std::string_view text, size_t i, size_t from) 
     if ((static_cast<unsigned char>(bytes[at]) | firstFold) == first && equal(bytes + at)) return at;
   }
   return npos;
-}
-
-void LiteralChain::FindAll(std::string_view text, bool all, StartCheck isStart, const OnMatch& onMatch) const {
-  std::vector<Cursor> runCursors(runs_.size());
-  Cursor lineFeed;
-  auto nextRun = [&](size_t i, size_t at) {
-    return runCursors[i].Next(at, [&](size_t from) { return FindRun(text, i, from, isStart); });
-  };
-  auto nextLineFeed = [&](size_t at) {
-    return lineFeed.Next(at, [&](size_t from) { return text.find('\n', from); });
-  };
-
-  // The match, then each group: the text between one run and the next.
-  std::vector<Span> groups(runs_.size());
-  size_t from = 0;
-  for (;;) {
-    const size_t start = nextRun(0, from);
-    if (start == npos) break;
-    size_t at = start + runs_[0].size();
-    bool matched = true;
-    for (size_t i = 1; i < runs_.size(); ++i) {
-      const size_t found = nextRun(i, at);
-      // Later starts only push the runs further on, so once a run has no
-      // occurrence left there is no match left either.
-      if (found == npos) return;
-      if (nextLineFeed(at) < found) {
-        matched = false;
-        break;
-      }
-      groups[i] = {at, found - at};
-      at = found + runs_[i].size();
-    }
-    if (!matched) {
-      // L0 begins with an ASCII byte at a character start, so one byte on
-      // is a character start.
-      from = start + 1;
-      continue;
-    }
-    groups[0] = {start, at - start};
-    onMatch(groups.data());
-    if (!all) break;
-    from = at;
-  }
 }
 
 }  // namespace zarvo

@@ -13,7 +13,7 @@
 #include "text/between.h"
 #include "text/byte_scan.h"
 #include "text/find.h"
-#include "text/gbk_characters.h"
+#include "text/gbk_model.h"
 #include "text/icu_codec.h"
 #include "text/literal_chain.h"
 #include "text/rewrite.h"
@@ -62,7 +62,7 @@ size_t CharacterLength(char lead) {
 }
 
 std::string_view View(const re2::StringPiece& piece) { return std::string_view(piece.data(), piece.size()); }
-bool IsGbkStart(std::string_view text, size_t at) { return GbkCharacters::Get()->IsStart(text, at); }
+bool IsGbkStart(std::string_view text, size_t at) { return GbkModel::Get()->IsStart(text, at); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ struct RegexMatcher::State {
   // literal chain matched on the GBK bytes themselves.
   std::string utf8;
   std::optional<LiteralChain> chain;  // set when the pattern is one
-  const GbkCharacters* gbk = nullptr;  // set when the pieces lie in `subject`
+  const GbkModel* gbk = nullptr;       // set when the pieces lie in `subject`
 
   // Every match with all its groups, `width` pieces per match: the whole
   // match, then group 1 onwards. They lie in `utf8`, or in `subject` when
@@ -123,7 +123,7 @@ struct RegexMatcher::State {
       for (size_t i = cursorBytes; i < target; ++i) {
         // Every byte but a continuation byte starts a unit; a four-byte
         // sequence becomes two.
-        units += ((bytes[i] & 0xC0) != 0x80) + (bytes[i] >= 0xF0);
+        units += !byte_scan::IsUtf8Continuation(bytes[i]) + (bytes[i] >= 0xF0);
       }
     }
     cursorBytes = target;
@@ -153,6 +153,10 @@ struct RegexMatcher::State {
   static void MatchChain(const LiteralChain& chain, std::string_view text, LiteralChain::StartCheck isStart,
                          bool all, std::vector<re2::StringPiece>* out) {
     const size_t width = chain.GroupCount() + 1;
+    // Room for a piece every 16 bytes, so that a long page does
+    // not copy its pieces as they grow; pages of the row pattern have far
+    // fewer, and the room they leave unused is never touched.
+    out->reserve(out->size() + text.size() / 16);
     chain.FindAll(text, all, isStart, [&](const LiteralChain::Span* groups) {
       for (size_t g = 0; g < width; ++g) out->emplace_back(text.data() + groups[g].begin, groups[g].size);
     });
@@ -209,7 +213,7 @@ bool RegexMatcher::Create(const Text& pattern, Text subject, std::optional<bool>
   const bool all = global.value_or(true);
   s.chain = LiteralChain::Parse(utf8Pattern, s.ignoreCase);
   if (s.chain && s.chain->GroupCount() + 1 != s.width) s.chain.reset();
-  if (s.chain && (s.gbk = GbkCharacters::Get()) != nullptr) {
+  if (s.chain && (s.gbk = GbkModel::Get()) != nullptr) {
     State::MatchChain(*s.chain, s.subject.view(), IsGbkStart, all, &s.pieces);
     return true;
   }

@@ -1,5 +1,6 @@
 #include "text/rewrite.h"
 
+#include "text/byte_scan.h"
 #include "text/gbk_scan.h"
 
 namespace zarvo {
@@ -101,7 +102,7 @@ Text ToLowerCase(const Text& text) {
       i += 2;
       continue;
     }
-    out[i] = static_cast<char>(gbk::FoldAscii(out[i]));
+    out[i] = static_cast<char>(byte_scan::FoldAscii(out[i]));
     ++i;
   }
   return Text(std::move(out));

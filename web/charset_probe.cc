@@ -1,6 +1,6 @@
 #include "web/charset_probe.h"
 
-#include "text/gbk_scan.h"
+#include "text/byte_scan.h"
 #include "text/text.h"
 
 namespace zarvo {
@@ -12,10 +12,6 @@ constexpr std::string_view kCharsetName = "charset";
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kUtf8Names[] = {"utf-8", "utf8", "unicode-1-1-utf-8"};
 
-bool EqualFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && gbk::EqualFolded(a.data(), b.data(), a.size());
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool EndsCharsetName(char c) {
@@ -26,7 +22,7 @@ bool EndsCharsetName(char c) {
 
 size_t FindFolded(std::string_view hay, std::string_view needle, size_t from) {
   for (size_t at = from; at + needle.size() <= hay.size(); ++at) {
-    if (gbk::EqualFolded(hay.data() + at, needle.data(), needle.size())) return at;
+    if (byte_scan::EqualFolded(hay.data() + at, needle.data(), needle.size())) return at;
   }
   return std::string_view::npos;
 }
@@ -55,7 +51,7 @@ std::string_view HeaderCharset(std::string_view rawHeaders) {
     if (end == std::string_view::npos) end = rawHeaders.size();
     const std::string_view line = rawHeaders.substr(at, end - at);
     const size_t colon = line.find(':');
-    if (colon != std::string_view::npos && EqualFolded(line.substr(0, colon), kContentTypeName)) {
+    if (colon != std::string_view::npos && byte_scan::EqualFolded(line.substr(0, colon), kContentTypeName)) {
       const std::string_view here = CharsetNamedIn(line.substr(colon + 1));
       if (!here.empty()) named = here;
     }
@@ -66,7 +62,7 @@ std::string_view HeaderCharset(std::string_view rawHeaders) {
 
 bool IsUtf8CharsetName(std::string_view name) {
   for (std::string_view utf8Name : kUtf8Names) {
-    if (EqualFolded(name, utf8Name)) return true;
+    if (byte_scan::EqualFolded(name, utf8Name)) return true;
   }
   return false;
 }

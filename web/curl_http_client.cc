@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/gbk_scan.h"
+#include "text/byte_scan.h"
 #include "web/request_escape.h"
 #include "web/resolve_location.h"
 
@@ -44,7 +44,7 @@ bool InitCurlOnce() {
 
 // True iff `s` equals the lower-case ASCII `lower`, with A to Z folded.
 bool IsNamed(std::string_view s, std::string_view lower) {
-  return s.size() == lower.size() && gbk::EqualFolded(s.data(), lower.data(), s.size());
+  return byte_scan::EqualFolded(s, lower);
 }
 
 std::string_view TrimBlanks(std::string_view s) {

@@ -1,6 +1,5 @@
 // The page text a search scrapes: converted to GBK exactly once, and cut at
-// the first zero byte; and the subject made of it, with every line break
-// written as CR LF.
+// the first zero byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,33 +34,6 @@ TEST(PageText, ConvertsOnceAndStopsAtTheFirstZeroByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PageText(ByteBuffer(c.body), Text(c.headers)).str(), c.page);
-  }
-}
-
-// Guards the subject of the row pattern against a line break left as it
-// was, or a CR LF doubled, wherever the break stands.
-TEST(WithCrLfLineBreaks, WritesEveryLineBreakAsCrLf) {
-  const struct {
-    std::string page;
-    std::string subject;
-  } cases[] = {
-      {"", ""},
-      {"a\nb", "a\r\nb"},
-      {"a\rb", "a\r\nb"},
-      {"a\r\nb", "a\r\nb"},
-      {"a\n\rb", "a\r\n\r\nb"},
-      {"\r\r\n\n", "\r\n\r\n\r\n"},
-      {"\n\n\n", "\r\n\r\n\r\n"},
-      {"end\n", "end\r\n"},
-      {"end\r", "end\r\n"},
-      {"\nstart", "\r\nstart"},
-      {"\rstart", "\r\nstart"},
-      {"one\r\ntwo\nthree\r\n", "one\r\ntwo\r\nthree\r\n"},
-      {"\xC3\xFB\xB3\xC6\n\xB4\xF3\xD0\xA1", "\xC3\xFB\xB3\xC6\r\n\xB4\xF3\xD0\xA1"},  // 名称, 大小
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.page));
-    EXPECT_EQ(WithCrLfLineBreaks(Text(c.page)).str(), c.subject);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "text/byte_scan.h"
 #include "text/gbk_scan.h"
 #include "text/text.h"
 
@@ -51,7 +52,7 @@ std::string_view TrimByWalk(std::string_view s) {
 
 bool EqualMaybeFolded(std::string_view a, std::string_view b, bool fold) {
   if (a.size() != b.size()) return false;
-  return fold ? gbk::EqualFolded(a.data(), b.data(), a.size()) : a == b;
+  return fold ? byte_scan::EqualFolded(a.data(), b.data(), a.size()) : a == b;
 }
 
 }  // namespace

@@ -240,10 +240,19 @@ struct LoopbackServer::State {
   }
 
   bool WriteReply(const Peer& peer, const ScriptedReply& reply) const {
-    std::string bytes = reply.bytes;
-    const std::string self = "127.0.0.1:" + std::to_string(port);
-    for (size_t at = bytes.find(kSelf); at != std::string::npos; at = bytes.find(kSelf, at + self.size())) {
-      bytes.replace(at, std::strlen(kSelf), self);
+    // A reply is copied only to put the server's address in: a benchmark's
+    // page of many megabytes is sent from where it lies, so that the server
+    // adds nothing to the memory of the process it runs in.
+    std::string withAddress;
+    std::string_view bytes = reply.bytes;
+    if (bytes.find(kSelf) != std::string_view::npos) {
+      withAddress = reply.bytes;
+      const std::string self = "127.0.0.1:" + std::to_string(port);
+      for (size_t at = withAddress.find(kSelf); at != std::string::npos;
+           at = withAddress.find(kSelf, at + self.size())) {
+        withAddress.replace(at, std::strlen(kSelf), self);
+      }
+      bytes = withAddress;
     }
     if (!WriteAll(peer, bytes)) return false;
     if (reply.fillerPause.count() > 0) {

@@ -69,6 +69,10 @@ TEST(Utf8ToGbkByTable, EngineTakesOverAfterBytesWrittenInPlace) {
       "\xCC\x84" "abc",                     // a mark first
       "\xC3\xBC\xFF\xC3\xBC",               // a byte that is no UTF-8
       "\xC3\xBC\xF0\x9F\x98\x80\xC3\xBC",   // beyond U+FFFF
+      "\xF0\x9F\x98\x80\xCC\x81\xC3\xBC",   // a mark after a character beyond U+FFFF
+      "\xFF\xCC\x81" "e\xCC\x81",             // a mark after a stray byte, then one that composes
+      "\xE4\xB8\xE4\xB8\xAD",                 // a sequence cut short, then a whole one
+      "\xE4\xB8\xAD\xFF\xFF\xFF\xE4\xB8\xAD\xC3\xBC\xCC\x84",  // odd bytes, then the table again
   };
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
@@ -95,6 +99,27 @@ TEST(Utf8ToGbkByTable, EveryBmpCharacter) {
     ASSERT_EQ(Utf8ToGbkByTable(in), Utf8ToGbk(in)) << std::hex << c;
     ASSERT_EQ(Utf8ToGbkComposedByTable(in), Utf8ToGbkComposed(in)) << std::hex << c;
   }
+}
+
+// Every character beyond U+FFFF (GBK has none), in texts of a few thousand
+// between ASCII letters and Chinese text: each odd character is left to the
+// engine, and the table takes over again right after it.
+TEST(Utf8ToGbkByTable, EveryCharacterBeyondTheBmp) {
+  std::string in;
+  auto check = [&in](uint32_t last) {
+    ASSERT_EQ(Utf8ToGbkByTable(in), Utf8ToGbk(in)) << "up to " << std::hex << last;
+    ASSERT_EQ(Utf8ToGbkComposedByTable(in), Utf8ToGbkComposed(in)) << "up to " << std::hex << last;
+    in.clear();
+  };
+  for (uint32_t c = 0x10000; c <= 0x10FFFF; ++c) {
+    in += (c % 3 == 0) ? "\xE4\xB8\xAD" : "a";
+    in += static_cast<char>(0xF0 | (c >> 18));
+    in += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    in += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    in += static_cast<char>(0x80 | (c & 0x3F));
+    if (c % 4096 == 4095) check(c);
+  }
+  check(0x10FFFF);
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 
 #include <QEventLoop>
 #include <QPointer>
-#include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "app/held_input.h"
@@ -79,24 +81,84 @@ void EndWithout(MainWindow& window, const Text& status) {
 // reader's press) that comes while it runs is kept and runs after it.
 HeldInput* runningSearch = nullptr;
 
-// Fetches `address` on a thread of its own and runs the window's events
+// The one thread the searches fetch on, started by the first search and
+// ended with the process. One thread rather than one a search: glibc gives a
+// new thread a malloc arena of its own, and the pages a search's page left
+// freed in the arenas of short-lived threads added up to several megabytes
+// of resident memory over a few hundred searches.
+class FetchThread {
+ public:
+  FetchThread() = default;
+  FetchThread(const FetchThread&) = delete;
+  FetchThread& operator=(const FetchThread&) = delete;
+  ~FetchThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Runs `job` on the thread. REQUIRES: no job of an earlier Start() is
+  // still running (Finish() has returned).
+  void Start(std::function<void()> job) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = std::move(job);
+    }
+    changed_.notify_all();
+    if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
+  }
+
+  // Returns once the job of the last Start() has returned.
+  void Finish() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !job_; });
+  }
+
+ private:
+  void Serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return ending_ || job_; });
+      if (!job_) return;
+      lock.unlock();
+      job_();
+      lock.lock();
+      job_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;  // the job to run or running; empty when idle
+  bool ending_ = false;
+  std::thread thread_;
+};
+
+// Fetches `address` on the fetch thread and runs the window's events
 // meanwhile, with the user's input held back: the window paints, its timer
 // ticks, the window manager and the accessibility bus are answered, and
 // closing the window ends the fetch at once (the client's wait hook stops it
 // within kWaitCallPeriod). Returns the page once the fetch has returned.
 SearchPage FetchWhileWindowRuns(MainWindow& window, HeldInput& held, const Text& address) {
+  static FetchThread fetchThread;
   std::atomic<bool> stop = false;
   SearchPage page;
-  std::unique_ptr<QThread> worker(
-      QThread::create([&] { page = FetchSearchPage(address, [&stop] { return !stop.load(); }); }));
   QEventLoop wait;
-  QObject::connect(worker.get(), &QThread::finished, &wait, &QEventLoop::quit, Qt::QueuedConnection);
   held.SetHolding(true);
-  worker->start();
+  fetchThread.Start([&] {
+    page = FetchSearchPage(address, [&stop] { return !stop.load(); });
+    // Posted, so it takes effect once the loop runs; dropped with the loop
+    // if that has already ended, which Finish() below waits for first.
+    QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
+  });
   // Ends when the fetch has, or at once when the program is asked to quit.
   if (!window.QuitRequested()) wait.exec();
   stop = true;
-  worker->wait();
+  fetchThread.Finish();
   held.SetHolding(false);
   return page;
 }

@@ -142,13 +142,14 @@ long ResidentKb() {
 // 300 searches (a few rows, none, 5,000 rows in turn) and 30 plays in one
 // window: after the first 30 searches and 3 plays have warmed every cache,
 // the main process's resident memory grows by less than kGrowthBoundKb.
-// Measured: +0.2 MB for the 270 searches alone (the test's own server
-// included), +3.7 MB with the 27 plays, which grow the browser's caches.
+// Measured: +0.8 to +1.0 MB with the 27 plays, which grow the browser's
+// caches (the test's own server included). A leak of 16 kB a search would
+// pass the bound.
 TEST_F(SearchWhileWaitingTest, SoakOfSearchesAndPlaysKeepsMemoryFlat) {
   constexpr int kSearches = 300;
   constexpr int kPlays = 30;
   constexpr int kWarmUp = 30;
-  constexpr long kGrowthBoundKb = 8 * 1024;
+  constexpr long kGrowthBoundKb = 4 * 1024;
   const std::vector<std::string> pages = {HttpReply(ResultPage(RowsOf(3, "few"))), HttpReply(ResultPage("")),
                                           HttpReply(ResultPage(RowsOf(5000, "many")))};
   const std::vector<int> rowsOf = {3, 0, 5000};

@@ -1,5 +1,6 @@
 #include "app/search_command.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <algorithm>
@@ -91,21 +92,16 @@ class FetchThread {
   FetchThread() = default;
   FetchThread(const FetchThread&) = delete;
   FetchThread& operator=(const FetchThread&) = delete;
-  ~FetchThread() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ending_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
+  ~FetchThread() { End(); }
 
-  // Runs `job` on the thread. REQUIRES: no job of an earlier Start() is
-  // still running (Finish() has returned).
+  // Runs `job` on the thread, starting the thread when none runs.
+  // REQUIRES: no job of an earlier Start() is still running (Finish() has
+  // returned).
   void Start(std::function<void()> job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = std::move(job);
+      ending_ = false;
     }
     changed_.notify_all();
     if (!thread_.joinable()) thread_ = std::thread([this] { Serve(); });
@@ -115,6 +111,16 @@ class FetchThread {
   void Finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !job_; });
+  }
+
+  // Ends the thread once its job, if any, has returned.
+  void End() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
   }
 
  private:
@@ -145,6 +151,12 @@ class FetchThread {
 // within kWaitCallPeriod). Returns the page once the fetch has returned.
 SearchPage FetchWhileWindowRuns(MainWindow& window, HeldInput& held, const Text& address) {
   static FetchThread fetchThread;
+  // The thread ends with the event loop, before the program's exit
+  // handlers run: libraries that keep state per thread (the TLS library
+  // behind libcurl) free it when the thread ends, which they no longer can
+  // once their own exit handlers have torn them down.
+  static const QMetaObject::Connection endsWithTheLoop =
+      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { fetchThread.End(); });
   std::atomic<bool> stop = false;
   SearchPage page;
   QEventLoop wait;

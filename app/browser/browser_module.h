@@ -46,8 +46,9 @@ using BrowserModuleFunction = const BrowserModule* (*)();
 // ZARVO_BROWSER_MODULE when that is set (a build's tests, another build's
 // module); otherwise the running program's own folder (the build tree),
 // then the installed program's private library folder, found from the
-// program's folder (lib/zarvo beside bin/).
-// Example: {"/usr/bin/libzarvo-browser.so", "/usr/lib/zarvo/libzarvo-browser.so"}
+// program's folder (lib/x86_64-linux-gnu/zarvo beside bin/ on Debian).
+// Example: {"/usr/bin/libzarvo-browser.so",
+//           "/usr/lib/x86_64-linux-gnu/zarvo/libzarvo-browser.so"}
 QStringList BrowserModuleFiles();
 
 // LoadBrowserModule()

@@ -44,7 +44,7 @@ desktop="$tree/share/applications/$app_id.desktop"
 metainfo="$tree/share/metainfo/$app_id.metainfo.xml"
 manual="$tree/share/man/man1/zarvo.1.gz"
 module="$(find "$tree" -name libzarvo-browser.so)"
-[[ -n "$module" && "$module" == "$tree"/lib*/zarvo/libzarvo-browser.so ]] ||
+[[ -n "$module" && "$module" == "$tree"/lib/*zarvo/libzarvo-browser.so ]] ||
   fail "the browser's module is not in a private library folder: ${module:-none}"
 for f in "$tree/bin/zarvo" "$desktop" "$metainfo" "$manual"; do
   [[ -f "$f" ]] || fail "not installed: ${f#"$root"}"

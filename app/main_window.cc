@@ -26,21 +26,19 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <QWindow>
 #include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
 
+#include "app/browser/browser_module.h"
 #include "app/held_input.h"
 #include "app/hosts.h"
 #include "app/qt_text.h"
 #include "app/result_actions.h"
 #include "app/result_list_model.h"
 #include "app/search_command.h"
-#include "app/silent_web_page.h"
 #include "app/startup.h"
 #include "app/window_icon.h"
 #include "app/x11_window.h"
@@ -120,6 +118,9 @@ ClientLayout LayOut(QSize client) {
                           kProgressWidth, kProgressHeight);
   return layout;
 }
+
+// What the page "播放" says when the browser's module cannot be loaded.
+constexpr char kNoPlaybackText[] = "播放功能不可用：未能载入浏览器组件。";
 
 constexpr int kColumnWidths[ResultListModel::kColumns] = {100, 80, 450};
 
@@ -234,10 +235,8 @@ MainWindow::MainWindow(QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-  // Pages must go before the profile they were made in.
-  delete 超文本浏览框1;
+  if (超文本浏览框1) browserModule_->destroyView(超文本浏览框1);
   超文本浏览框1 = nullptr;
-  delete browserProfile_;
 }
 
 void MainWindow::CreateSearchRow() {
@@ -270,6 +269,7 @@ void MainWindow::CreateTabs() {
 
   auto* searchPage = new QWidget;
   auto* playPage = new QWidget;
+  playPage_ = playPage;
   searchPage->installEventFilter(this);
   playPage->installEventFilter(this);
 
@@ -306,15 +306,7 @@ void MainWindow::CreateTabs() {
   超级列表框1->viewport()->installEventFilter(this);
   超级列表框1->installEventFilter(this);
 
-  // The view is cheap; its page, which starts the browser engine, comes
-  // with StartBrowser().
-  超文本浏览框1 = new QWebEngineView(playPage);
-  超文本浏览框1->setObjectName(QStringLiteral("超文本浏览框1"));
-  // No menu of the browser's own: its navigation (back, forward, reload)
-  // would leave the address that the window alone sets, and saving a page
-  // or viewing its source have nowhere to go in a program that writes no
-  // files and has no other window. A right click is the page's own.
-  超文本浏览框1->setContextMenuPolicy(Qt::NoContextMenu);
+  // The browser comes with StartBrowser().
   initialAddress_ =
       QUrl(ToQString(ConcatText("http://", Hosts().playbackHost, "/api.html")), QUrl::TolerantMode);
 
@@ -480,21 +472,34 @@ void MainWindow::SetBrowserAddress(const Text& address) {
     StartBrowser(url);
     return;
   }
-  超文本浏览框1->setUrl(url);
+  if (超文本浏览框1) browserModule_->setAddress(超文本浏览框1, url);
 }
 
-bool MainWindow::BrowserStarted() const { return browserProfile_ != nullptr; }
+bool MainWindow::BrowserStarted() const { return 超文本浏览框1 != nullptr; }
 
 void MainWindow::StartBrowser(const QUrl& address) {
-  if (BrowserStarted()) return;
+  if (browserStartTried_) return;
+  browserStartTried_ = true;
   ChooseBrowserGraphics();
-  // A profile of our own that keeps nothing on disk and never serves a page
-  // from its cache.
-  browserProfile_ = new QWebEngineProfile;
-  browserProfile_->setHttpCacheType(QWebEngineProfile::NoCache);
-  browserProfile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  超文本浏览框1->setPage(new SilentWebPage(browserProfile_, 超文本浏览框1));
-  超文本浏览框1->setUrl(address);
+  // The browser engine's libraries come with the module.
+  browserModule_ = LoadBrowserModule();
+  if (browserModule_) {
+    browserWidget_ = browserModule_->createView(playPage_, address, &超文本浏览框1);
+    browserWidget_->setObjectName(QStringLiteral("超文本浏览框1"));
+    // No menu of the browser's own: its navigation (back, forward, reload)
+    // would leave the address that the window alone sets, and saving a page
+    // or viewing its source have nowhere to go in a program that writes no
+    // files and has no other window. A right click is the page's own.
+    browserWidget_->setContextMenuPolicy(Qt::NoContextMenu);
+  } else {
+    auto* missing = new QLabel(QString::fromUtf8(kNoPlaybackText), playPage_);
+    missing->setObjectName(QStringLiteral("无法播放"));
+    missing->setAlignment(Qt::AlignCenter);
+    missing->setWordWrap(true);
+    browserWidget_ = missing;
+  }
+  PlacePageControl(playPage_);
+  browserWidget_->show();
 }
 
 void MainWindow::StartBrowserAfterFirstPaint() {
@@ -638,8 +643,8 @@ void MainWindow::PlacePageControl(QWidget* page) {
   QPoint pageOrigin = page->mapTo(选择夹1, QPoint(0, 0));
   if (超级列表框1 && 超级列表框1->parentWidget() == page) {
     超级列表框1->setGeometry(layout.list.translated(-pageOrigin));
-  } else if (超文本浏览框1 && 超文本浏览框1->parentWidget() == page) {
-    超文本浏览框1->setGeometry(layout.browser.translated(-pageOrigin));
+  } else if (browserWidget_ && browserWidget_->parentWidget() == page) {
+    browserWidget_->setGeometry(layout.browser.translated(-pageOrigin));
   }
 }
 

@@ -36,11 +36,11 @@ class QStatusBar;
 class QTableView;
 class QTabWidget;
 class QTimer;
-class QWebEngineProfile;
 class QWebEngineView;
 
 namespace zarvo {
 
+struct BrowserModule;
 class ResultListModel;
 
 class MainWindow : public QWidget {
@@ -56,7 +56,9 @@ class MainWindow : public QWidget {
   // The controls. The window owns them; callers never delete them.
   QMenu* 菜单 = nullptr;                      // items "复制", "下载", "播放"
   QProgressBar* 进度条1 = nullptr;
-  QWebEngineView* 超文本浏览框1 = nullptr;    // on page 1, "播放"
+  // On page 1, "播放", once the browser has started (BrowserStarted());
+  // null before, and when the browser's module cannot be loaded.
+  QWebEngineView* 超文本浏览框1 = nullptr;
   QTableView* 超级列表框1 = nullptr;          // on page 0, "搜索"
   QTimer* 时钟1 = nullptr;
   QStatusBar* 状态条1 = nullptr;
@@ -160,7 +162,9 @@ class MainWindow : public QWidget {
 
   // True iff the browser has its page: from just after the window's first
   // paint on, or from the first SetBrowserAddress() or SetCurrentPage(1)
-  // if that comes sooner. Until then nothing may ask 超文本浏览框1 for its
+  // if that comes sooner. False for good when the browser's module cannot
+  // be loaded: the page "播放" then says that playback is not available.
+  // Until then nothing may ask 超文本浏览框1 for its
   // page or address, which would give it a page without its settings.
   // Public for the tests only: that very rule leaves a test no other way to
   // see whether the browser has started.
@@ -211,7 +215,10 @@ class MainWindow : public QWidget {
   QAction* 下载项_ = nullptr;
   QAction* 播放项_ = nullptr;
   MenuItemHandler chosenHandler_ = nullptr;  // of the item triggered while the menu is up
-  QWebEngineProfile* browserProfile_ = nullptr;
+  const BrowserModule* browserModule_ = nullptr;
+  QWidget* browserWidget_ = nullptr;  // 超文本浏览框1, or the text saying it is not available
+  QWidget* playPage_ = nullptr;
+  bool browserStartTried_ = false;
   QUrl initialAddress_;
   bool browserScheduled_ = false;
   int progressPosition_ = 0;

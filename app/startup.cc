@@ -18,6 +18,7 @@
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qopenglcontext_p.h>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -137,6 +138,19 @@ void LoadQtTranslations(QApplication& application) {
 
 bool IsSet(const char* name) { return !qEnvironmentVariableIsEmpty(name); }
 
+// The browser engine draws in graphics contexts shared with the window's.
+// What Qt::AA_ShareOpenGLContexts set before the application object would
+// do in its constructor (make the context that all share), done here, when
+// the engine is about to start: made at start-up, that context loads the
+// OpenGL driver before the window's first paint, which does not need it.
+// (The attribute itself can only be set before the application object.)
+void ShareGraphicsContexts() {
+  if (qt_gl_global_share_context()) return;
+  auto* shared = new QOpenGLContext(qApp);
+  shared->create();
+  qt_gl_set_global_share_context(shared);
+}
+
 // True iff `window` has a window of the platform behind it.
 bool WindowCameUp(const QWidget& window) {
   return window.windowHandle() != nullptr && window.windowHandle()->handle() != nullptr;
@@ -146,7 +160,6 @@ bool WindowCameUp(const QWidget& window) {
 
 void PrepareApplication() {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The engine reports its set-up on every start; only its warnings matter.
   QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 }
@@ -266,6 +279,7 @@ bool ChooseBrowserGraphics() {
     if (!gpu && !IsSet("QT_QUICK_BACKEND") && !IsSet("QSG_RHI_BACKEND")) {
       QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     }
+    ShareGraphicsContexts();
     return gpu;
   }();
   return hardware;

@@ -19,8 +19,9 @@ namespace zarvo {
 //
 // Sets what the embedded browser needs before the application object is
 // created: its sandbox off when the process runs as root (the browser's
-// helper processes refuse to start otherwise), shared graphics contexts, and
-// no chatter from the engine about its own set-up.
+// helper processes refuse to start otherwise), and no chatter from the
+// engine about its own set-up. (Its shared graphics contexts come with
+// ChooseBrowserGraphics(), after the window's first paint.)
 void PrepareApplication();
 
 // CreateApplication()
@@ -115,9 +116,11 @@ bool DisplayRendersInHardware();
 // DisplayRendersInHardware(), otherwise in software (the engine's
 // --disable-gpu, and Qt Quick's software renderer for the browser's view,
 // unless the user chose a Qt Quick back end). Sets QTWEBENGINE_CHROMIUM_FLAGS
-// to BrowserSwitches() of what the user had set there. Call it after the
-// application object exists and before the browser engine starts; later
-// calls do nothing. Returns the decision: true for the GPU.
+// to BrowserSwitches() of what the user had set there, and makes the
+// graphics context that the browser's contexts and the window's share
+// (Qt::AA_ShareOpenGLContexts). Call it after the application object exists
+// and before the browser engine starts; later calls do nothing. Returns the
+// decision: true for the GPU.
 bool ChooseBrowserGraphics();
 
 }  // namespace zarvo

@@ -27,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
@@ -38,7 +39,7 @@
 
 #include "app/hosts.h"
 #include "app/qt_text.h"
-#include "app/silent_web_page.h"
+#include "app/result_actions.h"
 #include "tests/support/loopback_server.h"
 #include "text/encoding.h"
 
@@ -100,7 +101,7 @@ TEST_F(MainWindowTest, StartsWithTheInitialStateOfEveryControl) {
   EXPECT_EQ(window().选择夹1->tabText(0), QStringLiteral("搜索"));
   EXPECT_EQ(window().选择夹1->tabText(1), QStringLiteral("播放"));
   EXPECT_TRUE(window().超级列表框1->isVisible());
-  EXPECT_FALSE(window().超文本浏览框1->isVisible());
+  EXPECT_TRUE(!window().超文本浏览框1 || !window().超文本浏览框1->isVisible());
   EXPECT_EQ(window().ProgressPosition(), 0);
   EXPECT_EQ(window().进度条1->value(), 0);
   EXPECT_EQ(window().TimerPeriod(), 0);
@@ -892,12 +893,12 @@ TEST(MainWindowBrowser, StartsOnlyAfterTheFirstPaintOrWhenNeededSooner) {
   addressed.SetBrowserAddress("http://127.0.0.1:1/api.html?url=abc");
   ASSERT_TRUE(addressed.BrowserStarted());
   EXPECT_EQ(addressed.超文本浏览框1->url().toString(), QStringLiteral("http://127.0.0.1:1/api.html?url=abc"));
-  EXPECT_NE(qobject_cast<SilentWebPage*>(addressed.超文本浏览框1->page()), nullptr);
+  EXPECT_TRUE(addressed.超文本浏览框1->page()->inherits("zarvo::SilentWebPage"));
 
   MainWindow paged;
   paged.SetCurrentPage(1);
   EXPECT_TRUE(paged.BrowserStarted());
-  EXPECT_NE(qobject_cast<SilentWebPage*>(paged.超文本浏览框1->page()), nullptr);
+  EXPECT_TRUE(paged.超文本浏览框1->page()->inherits("zarvo::SilentWebPage"));
 }
 
 // A right click on the browser's page reaches the page, and no menu of the
@@ -938,15 +939,42 @@ TEST(MainWindowBrowser, ShowsNoDialogOfItsOwn) {
   MainWindow window;
   window.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window.BrowserStarted(); }, kWaitMs));
-  auto* page = qobject_cast<SilentWebPage*>(window.超文本浏览框1->page());
-  ASSERT_NE(page, nullptr);
+  QWebEnginePage* page = window.超文本浏览框1->page();
+  ASSERT_TRUE(page->inherits("zarvo::SilentWebPage"));
   page->setHtml(QStringLiteral("<script>alert('a'); confirm('b'); prompt('c', 'd');</script>"),
                 QUrl(QStringLiteral("http://127.0.0.1/")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page->SwallowedDialogs() >= 3; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->property("swallowedDialogs").toInt() >= 3; }, kWaitMs));
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (top == &window || !top->isVisible()) continue;
     ADD_FAILURE() << "a window of its own: " << top->metaObject()->className();
   }
+}
+
+// Without the browser's module the window goes on searching and copying,
+// and the page "播放" says that playback is not available.
+TEST(MainWindowBrowser, WithoutItsModuleSaysPlaybackIsNotAvailable) {
+  const QByteArray saved = qgetenv("ZARVO_BROWSER_MODULE");
+  qputenv("ZARVO_BROWSER_MODULE", "/nonexistent/libzarvo-browser.so");
+  MainWindow window;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
+  const int row = window.AppendRow();
+  window.SetCellText(row, 2, "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567");
+  window.超级列表框1->selectRow(row);
+  PlayMagnetLink(window);
+  EXPECT_EQ(window.选择夹1->currentIndex(), 1);
+  EXPECT_FALSE(window.BrowserStarted());
+  EXPECT_EQ(window.超文本浏览框1, nullptr);
+  auto* missing = window.findChild<QLabel*>(QStringLiteral("无法播放"));
+  ASSERT_NE(missing, nullptr);
+  EXPECT_TRUE(missing->isVisible());
+  EXPECT_EQ(missing->text(), QStringLiteral("播放功能不可用：未能载入浏览器组件。"));
+  window.SetBrowserAddress("http://127.0.0.1:1/api.html?url=abc");
+  window.SetCurrentPage(0);
+  CopyMagnetLink(window);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QStringLiteral("magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567"));
+  qputenv("ZARVO_BROWSER_MODULE", saved);
 }
 
 }  // namespace

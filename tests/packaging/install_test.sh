@@ -4,7 +4,8 @@
 # desktop entry and the AppStream metadata valid, each icon the size its
 # folder says, Exec and Icon found inside the installed tree, the manual page
 # free of formatter warnings, and the installed program started from its Exec
-# line showing its window with the project's version in the caption.
+# line showing its window with the project's version in the caption, then
+# loading its browser's module from the installed tree.
 # Runs on the current X display.
 #
 # Usage: install_test.sh CMAKE BUILD_DIR APP_ID VERSION
@@ -42,6 +43,9 @@ stray="$(find "$root" -mindepth 1 \( -type f -o -type l \) -not -path "$tree/*")
 desktop="$tree/share/applications/$app_id.desktop"
 metainfo="$tree/share/metainfo/$app_id.metainfo.xml"
 manual="$tree/share/man/man1/zarvo.1.gz"
+module="$(find "$tree" -name libzarvo-browser.so)"
+[[ -n "$module" && "$module" == "$tree"/lib/*zarvo/libzarvo-browser.so ]] ||
+  fail "the browser's module is not in a private library folder: ${module:-none}"
 for f in "$tree/bin/zarvo" "$desktop" "$metainfo" "$manual"; do
   [[ -f "$f" ]] || fail "not installed: ${f#"$root"}"
 done
@@ -91,4 +95,11 @@ title="$(xdotool getwindowname "$window")"
 wm_class="$(xprop -id "$window" WM_CLASS)"
 [[ "$wm_class" == *"\"$(entry_value StartupWMClass)\""* ]] ||
   fail "window class $wm_class does not match the entry's StartupWMClass"
-echo "install_test: installed tree valid, window \"$title\" shown"
+# The browser comes with its module, loaded right after the first paint;
+# without it the page "播放" could not play.
+for ((i = 0; i < WINDOW_TIMEOUT_S * 10; i++)); do
+  grep -qF "$module" "/proc/$program_pid/maps" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qF "$module" "/proc/$program_pid/maps" || fail "the installed program did not load $module"
+echo "install_test: installed tree valid, window \"$title\" shown, browser module loaded"

@@ -2,8 +2,8 @@
 // dialog box of its own: script alerts, confirmations and prompts, file
 // pickers, log-ins and certificate questions are all answered "no" without
 // asking the user, and script console output is dropped.
-#ifndef ZARVO_APP_SILENT_WEB_PAGE_H_
-#define ZARVO_APP_SILENT_WEB_PAGE_H_
+#ifndef ZARVO_APP_BROWSER_SILENT_WEB_PAGE_H_
+#define ZARVO_APP_BROWSER_SILENT_WEB_PAGE_H_
 
 #include <QWebEnginePage>
 
@@ -11,6 +11,9 @@ namespace zarvo {
 
 class SilentWebPage : public QWebEnginePage {
   Q_OBJECT
+  // For those that reach the page without its class (the window reaches
+  // the browser's module only through BrowserModule).
+  Q_PROPERTY(int swallowedDialogs READ SwallowedDialogs)
 
  public:
   // A page in `profile`, owned by `parent`.
@@ -36,4 +39,4 @@ class SilentWebPage : public QWebEnginePage {
 
 }  // namespace zarvo
 
-#endif  // ZARVO_APP_SILENT_WEB_PAGE_H_
+#endif  // ZARVO_APP_BROWSER_SILENT_WEB_PAGE_H_

@@ -1,4 +1,4 @@
-#include "app/silent_web_page.h"
+#include "app/browser/silent_web_page.h"
 
 #include <QAuthenticator>
 #include <QWebEngineCertificateError>

@@ -6,10 +6,20 @@
 
 namespace zarvo {
 
+namespace {
+
+QString& ChosenFile() {
+  static QString file;
+  return file;
+}
+
+}  // namespace
+
+void UseBrowserModuleFile(const QString& file) { ChosenFile() = file; }
+
 QStringList BrowserModuleFiles() {
   QStringList files;
-  const QString chosen = qEnvironmentVariable("ZARVO_BROWSER_MODULE");
-  if (!chosen.isEmpty()) return {chosen};
+  if (!ChosenFile().isEmpty()) return {ChosenFile()};
   const QString name = QStringLiteral("libzarvo-browser.so");
   const QString programFolder = QCoreApplication::applicationDirPath();
   files << programFolder + QLatin1Char('/') + name;

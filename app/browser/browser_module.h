@@ -42,14 +42,25 @@ using BrowserModuleFunction = const BrowserModule* (*)();
 
 // BrowserModuleFiles()
 //
-// Where the module is looked for: only the file named in
-// ZARVO_BROWSER_MODULE when that is set (a build's tests, another build's
-// module); otherwise the running program's own folder (the build tree),
-// then the installed program's private library folder, found from the
-// program's folder (lib/x86_64-linux-gnu/zarvo beside bin/ on Debian).
+// Where the module is looked for: only the file given to
+// UseBrowserModuleFile() when there is one (the tests); otherwise the
+// running program's own folder (the build tree), then the installed
+// program's private library folder, found from the program's folder
+// (lib/x86_64-linux-gnu/zarvo beside bin/ on Debian).
 // Example: {"/usr/bin/libzarvo-browser.so",
 //           "/usr/lib/x86_64-linux-gnu/zarvo/libzarvo-browser.so"}
 QStringList BrowserModuleFiles();
+
+// UseBrowserModuleFile()
+//
+// Makes BrowserModuleFiles() name `file` alone from now on, for a program
+// that is not the window's own and so has no module in its folder (the
+// tests). An empty `file` gives back the usual places. The program itself
+// reads no environment for it.
+//
+// Example: UseBrowserModuleFile("/nonexistent/libzarvo-browser.so");
+//          // the browser is then not available
+void UseBrowserModuleFile(const QString& file);
 
 // LoadBrowserModule()
 //

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "app/browser/browser_module.h"
 #include "app/startup.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,7 @@ int main(int argc, char** argv) {
   zarvo::PrepareApplication();
   std::unique_ptr<QApplication> application = zarvo::CreateApplication(argv[0]);
   zarvo::PassOnStartupMessages();
+  // The tests run away from the program's folder, where the module is.
+  zarvo::UseBrowserModuleFile(QStringLiteral(ZARVO_TEST_BROWSER_MODULE_FILE));
   return RUN_ALL_TESTS();
 }

@@ -953,8 +953,7 @@ TEST(MainWindowBrowser, ShowsNoDialogOfItsOwn) {
 // Without the browser's module the window goes on searching and copying,
 // and the page "播放" says that playback is not available.
 TEST(MainWindowBrowser, WithoutItsModuleSaysPlaybackIsNotAvailable) {
-  const QByteArray saved = qgetenv("ZARVO_BROWSER_MODULE");
-  qputenv("ZARVO_BROWSER_MODULE", "/nonexistent/libzarvo-browser.so");
+  UseBrowserModuleFile(QStringLiteral("/nonexistent/libzarvo-browser.so"));
   MainWindow window;
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kWaitMs));
@@ -974,7 +973,7 @@ TEST(MainWindowBrowser, WithoutItsModuleSaysPlaybackIsNotAvailable) {
   CopyMagnetLink(window);
   EXPECT_EQ(QGuiApplication::clipboard()->text(),
             QStringLiteral("magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567"));
-  qputenv("ZARVO_BROWSER_MODULE", saved);
+  UseBrowserModuleFile(QStringLiteral(ZARVO_TEST_BROWSER_MODULE_FILE));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <memory>
 #include <string>
 
+#include "app/browser/browser_module.h"
 #include "app/hosts.h"
 #include "app/qt_text.h"
 #include "app/result_actions.h"

@@ -144,19 +144,28 @@ class FetchThread {
   std::thread thread_;
 };
 
+// The fetch thread of the process. It ends with the application object,
+// before the program's exit handlers run: libraries that keep state per
+// thread (the TLS library behind libcurl, whose exit handler is set up on
+// that thread) free it when the thread ends, which they no longer can once
+// their own exit handlers have torn them down.
+FetchThread& TheFetchThread() {
+  static FetchThread thread;
+  static const bool endsWithTheApplication = [] {
+    qAddPostRoutine([] { TheFetchThread().End(); });
+    return true;
+  }();
+  (void)endsWithTheApplication;
+  return thread;
+}
+
 // Fetches `address` on the fetch thread and runs the window's events
 // meanwhile, with the user's input held back: the window paints, its timer
 // ticks, the window manager and the accessibility bus are answered, and
 // closing the window ends the fetch at once (the client's wait hook stops it
 // within kWaitCallPeriod). Returns the page once the fetch has returned.
 SearchPage FetchWhileWindowRuns(MainWindow& window, HeldInput& held, const Text& address) {
-  static FetchThread fetchThread;
-  // The thread ends with the event loop, before the program's exit
-  // handlers run: libraries that keep state per thread (the TLS library
-  // behind libcurl) free it when the thread ends, which they no longer can
-  // once their own exit handlers have torn them down.
-  static const QMetaObject::Connection endsWithTheLoop =
-      QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { fetchThread.End(); });
+  FetchThread& fetchThread = TheFetchThread();
   std::atomic<bool> stop = false;
   SearchPage page;
   QEventLoop wait;
